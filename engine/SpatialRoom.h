@@ -48,6 +48,11 @@ public:
     std::array<std::int32_t, numAllpasses> allpassIndex{};
     std::array<float, numLines> lineGain{};
     std::array<float, numLines> dampState{};
+
+private:
+    float passAllpass(int j, float v);
+    std::array<float, numLines> readLines() const;
+    void feedLines(const std::array<float, numLines>& outputs, float aL, float aR);
 };
 
 } // namespace morvik
