@@ -1,0 +1,244 @@
+#pragma once
+
+#include "DelayEngineReport.h"
+#include "DelayEngineSlice.h"
+#include "LinearRamp.h"
+#include "Parameters.h"
+#include "Plan.h"
+#include "SpatialRoom.h"
+#include "WetImpulse.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace morvik
+{
+
+// The whole real-time signal path: a 16-second stereo history on an absolute sample clock,
+// the four delay engines, the feedback loop with its routings, the repeat story, captured
+// slices and the wet output stage with its room. `process` never allocates, locks or waits;
+// it works in place in sub-blocks of at most 64 samples.
+class DelayEngine
+{
+public:
+    static constexpr int maxSubBlock = 64;
+    static constexpr int playerCount = 8;
+    static constexpr int eventCount = 32;
+    static constexpr int smearLineCount = 3;
+    static constexpr int diffuserLineCount = 2;
+    static constexpr int lineCapacity = 2048;
+
+    // Sizes everything for a rate (may allocate) and resets.
+    void prepare(double sampleRate);
+    // Forgets all sound without touching history memory.
+    void reset();
+    // Forgets the wet sound at once while keeping the smoothing state.
+    void clearWetHistory(WetImpulse* impulse);
+    // One host block in place: outL/outR hold the input on entry and the output on return;
+    // outR null means mono. Either sidechain channel may be null. The impulse is borrowed for
+    // this call only.
+    void process(float* outL, float* outR, const float* sidechainL, const float* sidechainR,
+                 int numSamples, const Parameters& parameters, const Plan& plan,
+                 WetImpulse* impulse);
+    // One interpolated history value at an absolute, fractional sample time (0 left, 1 right).
+    float read(int channel, double absoluteSample) const;
+
+    double preparedSampleRate() const { return sampleRate; }
+    std::uint64_t historyLength() const { return historySize; }
+    int rampSamples() const { return rampLength; }
+    int fadeSamples() const { return fadeLength; }
+
+    EngineReport report;
+
+private:
+    // Values fixed for one process call.
+    struct BlockValues
+    {
+        const Parameters* parameters = nullptr;
+        const Plan* plan = nullptr;
+        WetImpulse* impulse = nullptr;
+        int targetRoom = 0;
+        int shortFadeLength = 1; // 2 ms: output-mute fades and slice levels
+        double target = 1.0;     // requested delay in samples, limited
+        double maxDelay = 1.0;
+        float loopLowpassCoefficient = 0.0f;
+        float dcPole = 0.0f;
+        float duckAttack = 0.0f;
+        float duckRelease = 0.0f;
+        float loopLimit = 16.0f;
+    };
+
+    // Per-sample values handed from the per-sample pass to the room and output passes.
+    struct SubBlock
+    {
+        int size;
+        float inL[maxSubBlock], inR[maxSubBlock], key[maxSubBlock];
+        float wetL[maxSubBlock], wetR[maxSubBlock];
+        float space[maxSubBlock], mix[maxSubBlock], tail[maxSubBlock], bypass[maxSubBlock];
+        float outputGain[maxSubBlock], duck[maxSubBlock], duckSensitivity[maxSubBlock];
+        float evolve[maxSubBlock], lowMonoCoefficient[maxSubBlock];
+    };
+
+    // The sample being produced, as the per-sample steps pass it along.
+    struct Frame
+    {
+        std::uint64_t now;
+        float inL, inR;
+        float glide;      // glideRamp value
+        float crossfade;  // cross-fade position x, 1 when none runs
+        bool crossfading; // a cross-fade runs on this sample
+        float outputMute;
+        float wet[2];
+    };
+
+    // Block set-up (DelayEngineBlock.cpp).
+    void setUpBlock(const Parameters& p, const Plan& plan, WetImpulse* impulse);
+    void setDelayTarget(const Parameters& p);
+    void setBlockRampTargets(const Parameters& p, const Plan& plan);
+    void setUpFirstBlock(const Plan& plan, WetImpulse* impulse);
+    void applyTriggers(const Parameters& p);
+    void computeFilterCoefficients();
+    void finishReport(const Parameters& p);
+    int subBlockLength(int samplesLeft) const;
+
+    // Per-sample pass.
+    void runSample(SubBlock& sb, int i, const float* inL, const float* inR, const float* keyL,
+                   const float* keyR);
+    void readInput(SubBlock& sb, int i, Frame& fr, const float* inL, const float* inR,
+                   const float* keyL, const float* keyR);
+    void advanceBlockRamps();
+    void updateLowMonoCoefficient();
+    void storeSampleControls(SubBlock& sb, int i) const;
+    void advanceClock();
+
+    // Delay heads (DelayEngineDelay.cpp).
+    void retargetDelay();
+    void updateGlideAndAppliedDelay(Frame& fr);
+    template <class SampleAt, class Distance>
+    float blendHeads(const Frame& fr, SampleAt sampleAt, Distance distance) const;
+    float readLoopHead(int channel, const Frame& fr) const;
+    float guardTail(int channel, const Frame& fr, float q) const;
+    float readOffsetTap(int channel, const Frame& fr, float timing);
+    float readWidthTap(const Frame& fr) const;
+
+    // Feedback loop (DelayEngineLoop.cpp).
+    void updateCaptureGate();
+    void runLoop(Frame& fr);
+    float diffuse(int channel, std::uint64_t now, float q);
+    float filterLoop(int channel, float s);
+    void writeHistory(const Frame& fr, float fbL, float fbR);
+    void storeHistoryValue(int channel, float w);
+    void advanceDiffuser();
+
+    // Repeat story (DelayEngineStory.cpp).
+    void applyBehaviourChange(int behavior);
+    void prepareStageValues(const Plan& plan);
+    void startStory(const Frame& fr);
+    void fireRepeatEvent();
+    void updateStageValues();
+
+    // Captured slices (DelayEngineSlices.cpp).
+    void resetSlices();
+    void playSlices(Frame& fr);
+
+    // Wet path (DelayEngineWet.cpp).
+    void shapeWet(Frame& fr);
+    void applyOutputMute(Frame& fr);
+    void applyWidth(Frame& fr) const;
+    void applyTone(Frame& fr);
+    void applySmear(Frame& fr);
+    void applyStageLevel(Frame& fr);
+
+    // Room (DelayEngineRoom.cpp).
+    static int targetRoomOf(const Plan& plan, const WetImpulse* impulse);
+    void takeOverRoom(int kind, WetImpulse* impulse, float space);
+    void exchangeImpulse(WetImpulse* impulse);
+    bool roomIsSteady() const;
+    void runRoom(SubBlock& sb, bool steady);
+    void runSteadyRoom(SubBlock& sb);
+    void runRoomSample(SubBlock& sb, int i);
+    void switchRoom(int kind, WetImpulse* impulse);
+    void emptyRoom();
+
+    // Output pass (DelayEngineOutput.cpp).
+    void writeOutput(const SubBlock& sb, int i, float* outL, float* outR);
+    void applyLowMono(float& wL, float& wR, float coefficient);
+    float duckFactor(float key, float depth, float sensitivity, float evolve);
+    void updateMeters(float inL, float inR, float wL, float wR, float outL, float outR, bool mono);
+
+    std::array<std::vector<float>, 2> history;
+    std::array<SlicePlayer, playerCount> players{};
+    std::array<SliceEvent, eventCount> events{};
+    double sampleRate = 48000.0;
+    double previousDelay = 1.0;
+    double currentDelay = 1.0;
+    std::uint64_t samplesWritten = 0;
+    std::uint64_t validFrom = 0;
+    std::uint64_t throwEnd = 0;
+    std::uint64_t smearStart = 0;
+    std::uint64_t diffuserStart = 0;
+    double nextEventTime = 0.0;
+    double appliedDelay = 1.0;
+    double tailGuardDelay = 1.0;
+    std::uint64_t lastLoudWrite = 0;
+    std::uint64_t tailGuardEnd = 0;
+    bool loudWritten = false;
+    std::int32_t lastBehavior = 0;
+    std::uint64_t historySize = 0;
+    std::uint64_t writeIndex = 0;
+    std::int32_t crossfadeRemaining = 0;
+    std::int32_t rampLength = 1;
+    std::int32_t panicRemaining = 0;
+    std::int32_t fadeLength = 1;
+    std::int32_t pendingEvents = 0;
+    std::int32_t activePlayers = 0;
+    std::uint32_t eventCounter = 0;
+    bool rampsPrimed = false;
+    bool storyRunning = false;
+    bool cutCleared = false;
+    float duckEnvelope = 0.0f;
+    float captureGate = 1.0f;
+    float loopLowpass[2]{};
+    float dcInput[2]{};
+    float dcOutput[2]{};
+    float toneLowpass[2]{};
+    float lowMonoLowpass[2]{};
+    float smearBuffers[2][smearLineCount][lineCapacity]{};
+    std::int32_t smearLength[smearLineCount]{1, 1, 1};
+    std::int32_t smearIndex[smearLineCount]{};
+    float diffuserBuffers[2][diffuserLineCount][lineCapacity]{};
+    std::int32_t diffuserLength[diffuserLineCount]{1, 1};
+    std::int32_t diffuserIndex[diffuserLineCount]{};
+    double glideDelay = 1.0;
+    double glideCoefficient = 0.0;
+    float hifiAmount = 0.0f;
+    float toneCached = 100.0f;
+    float toneCoefficient = 0.0f;
+    float shelfGain = 0.0f;
+    float stageGainDbCached = 100.0f;
+    float stageGainLinear = 1.0f;
+    float lowMonoHzCached = -1.0f;
+    float lowMonoCoefficient = 0.0f;
+
+    LinearRamp feedbackRamp, mixRamp, lowMonoHzRamp, fractureRamp, evolveRamp, spaceRamp, duckRamp,
+        toneRamp, inputGainRamp, outputGainRamp, bypassRamp, holdRamp, tailGainRamp, hifiRamp,
+        glideRamp, diffuseRamp, swapRamp, routedWidthRamp, pingLRamp, pingRRamp;
+    LinearRamp blendRamp, duckSensitivityRamp, stageGainRamp, stagePanRamp, stageTimingRamp,
+        stageToneRamp, smearRamp, outputMutedRamp;
+
+    SpatialRoom room;
+    std::int32_t roomKind = 0;
+    WetImpulse* roomImpulse = nullptr; // only compared, never called: it may already be gone
+    float roomLast[2]{};
+    std::int32_t roomFadeRemaining = 0;
+    float roomSend = 0.0f;
+    float rmsCoefficient = 1e-4f;
+    float inputMeanSquare = 0.0f;
+    float outputMeanSquare = 0.0f;
+    bool impulseClearPending = true;
+
+    BlockValues block;
+};
+
+} // namespace morvik

@@ -1,0 +1,63 @@
+#include "DelayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvik
+{
+
+// A new delay target starts a cross-fade from the head reached; one that arrives during a
+// cross-fade waits for it to finish.
+void DelayEngine::retargetDelay()
+{
+    const double target = block.target;
+    if (crossfadeRemaining != 0 || std::fabs(target - currentDelay) <= 1e-7)
+        return;
+
+    const auto sinceLoud = static_cast<double>(static_cast<std::int64_t>(samplesWritten) -
+                                               static_cast<std::int64_t>(lastLoudWrite));
+    const bool repeatInFlight = currentDelay > sinceLoud;
+    const bool newHeadPassedIt = target < sinceLoud || diffuseRamp.current > 0.0f;
+    if (loudWritten && glideRamp.current < 1.0f && currentDelay > target && repeatInFlight &&
+        newHeadPassedIt && samplesWritten >= tailGuardEnd)
+    {
+        tailGuardDelay = currentDelay;
+        tailGuardEnd = lastLoudWrite + static_cast<std::uint64_t>(rampLength) +
+                       static_cast<std::uint64_t>(std::ceil(currentDelay));
+    }
+
+    previousDelay = currentDelay;
+    currentDelay = target;
+    crossfadeRemaining = rampLength;
+}
+
+// The glide head approaches the target with an 80 ms time constant, never faster than a
+// quarter sample per sample, so delay changes bend the pitch instead of jumping.
+void DelayEngine::updateGlideAndAppliedDelay(Frame& fr)
+{
+    const float g = glideRamp.current;
+    const double target = block.target;
+    if (g > 0.0f)
+        glideDelay += std::clamp((target - glideDelay) * glideCoefficient, -0.25, 0.25);
+    else
+        glideDelay = target;
+
+    fr.glide = g;
+    fr.crossfading = crossfadeRemaining > 0;
+    fr.crossfade = fr.crossfading ? 1.0f - static_cast<float>(crossfadeRemaining) /
+                                               static_cast<float>(rampLength)
+                                  : 1.0f;
+
+    const double applied =
+        (previousDelay + (currentDelay - previousDelay) * fr.crossfade) * (1.0 - g) +
+        glideDelay * g;
+    if (applied == appliedDelay)
+        return;
+    // The time left to the next repeat stretches with the interval.
+    const auto now = static_cast<double>(samplesWritten);
+    if (storyRunning && nextEventTime > now)
+        nextEventTime = now + (nextEventTime - now) * applied / appliedDelay;
+    appliedDelay = applied;
+}
+
+} // namespace morvik

@@ -1,0 +1,122 @@
+#include "DelayEngine.h"
+#include "DelayEngineMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvik
+{
+
+using engine::flushed;
+
+// The wet tap of the sample on its way to the room: output mute, slices, width, tone, smear
+// and the stage's level and balance.
+void DelayEngine::shapeWet(Frame& fr)
+{
+    applyOutputMute(fr);
+    playSlices(fr);
+    applyWidth(fr);
+    applyTone(fr);
+    applySmear(fr);
+    applyStageLevel(fr);
+}
+
+void DelayEngine::applyOutputMute(Frame& fr)
+{
+    outputMutedRamp.advance();
+    fr.outputMute = outputMutedRamp.current;
+    fr.wet[0] *= fr.outputMute;
+    fr.wet[1] *= fr.outputMute;
+}
+
+// STEREO widens the image against a mono copy 3 ms behind the heads; the routed images keep
+// their own stereo with the side scaled by SPACE. SPACE 0 makes the wet mono.
+void DelayEngine::applyWidth(Frame& fr) const
+{
+    const float sp = spaceRamp.current;
+    const float rw = routedWidthRamp.current;
+    const float wL = fr.wet[0];
+    const float wR = fr.wet[1];
+    const float mid = (wL + wR) / 2.0f;
+    const float side = (wL - wR) / 2.0f;
+    float a = mid;
+    float b = mid;
+    if (sp > 0.0f)
+    {
+        const float spread =
+            (mid - fr.outputMute * readWidthTap(fr)) * sp * 0.3f + side * 2.0f * sp;
+        a = mid + spread;
+        b = mid - spread;
+    }
+    fr.wet[0] = a + ((wL - mid) * sp + mid - a) * rw;
+    fr.wet[1] = b + ((wR - mid) * sp + mid - b) * rw;
+}
+
+// Below 0 a blend towards a lowpass falling from 18 kHz to 375 Hz; above 0 up to +9 dB of
+// the content above 2.2 kHz.
+void DelayEngine::applyTone(Frame& fr)
+{
+    stageToneRamp.advance();
+    const float t = std::clamp(toneRamp.current + stageToneRamp.current, -1.0f, 1.0f);
+    if (t != toneCached)
+    {
+        toneCached = t;
+        const double fc =
+            t < 0.0f ? 18000.0 * std::pow(1.0 / 48.0, -static_cast<double>(t)) : 2200.0;
+        toneCoefficient = engine::onePoleCoefficient(std::min(0.42 * sampleRate, fc), sampleRate);
+        shelfGain = static_cast<float>(std::pow(10.0, std::max(t, 0.0f) * 9.0 / 20.0) - 1.0);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        float& lp = toneLowpass[c];
+        const float v = fr.wet[c];
+        lp = flushed(lp + (v - lp) * toneCoefficient);
+        if (t < 0.0f)
+            fr.wet[c] = v + (lp - v) * -t;
+        else if (t > 0.0f)
+            fr.wet[c] = v + (v - lp) * shelfGain;
+    }
+}
+
+// Three allpasses (gain 0.55) in series per channel; lines read as empty until they have
+// filled since the smear came on.
+void DelayEngine::applySmear(Frame& fr)
+{
+    smearRamp.advance();
+    const float m = smearRamp.current;
+    if (!(m > 0.0f || smearRamp.moving()))
+    {
+        smearStart = fr.now + 1;
+        return;
+    }
+    const auto filled = static_cast<std::int64_t>(fr.now) - static_cast<std::int64_t>(smearStart);
+    for (int c = 0; c < 2; ++c)
+    {
+        float v = fr.wet[c];
+        float y = v;
+        for (int k = 0; k < smearLineCount; ++k)
+        {
+            float* line = smearBuffers[c][k];
+            const float d = filled < smearLength[k] ? 0.0f : line[smearIndex[k]];
+            const float input = y;
+            y = d - 0.55f * input;
+            line[smearIndex[k]] = flushed(input + 0.55f * y);
+        }
+        fr.wet[c] = (1.0f - m) * v + m * y;
+    }
+    for (int k = 0; k < smearLineCount; ++k)
+        if (++smearIndex[k] >= smearLength[k])
+            smearIndex[k] = 0;
+}
+
+void DelayEngine::applyStageLevel(Frame& fr)
+{
+    stagePanRamp.advance();
+    stageGainRamp.advance();
+    const float p = stagePanRamp.current;
+    const float g = stageGainRamp.current;
+    fr.wet[0] = fr.wet[0] * g * (p > 0.0f ? 1.0f - p : 1.0f);
+    fr.wet[1] = fr.wet[1] * g * (p < 0.0f ? 1.0f + p : 1.0f);
+}
+
+} // namespace morvik
