@@ -13,6 +13,7 @@
 template <int N> class RoomPartitions
 {
 public:
+    static constexpr int blockSize = N;
     static constexpr int fftSize = 2 * N;
     static constexpr int fftStages = []
     {
@@ -23,6 +24,7 @@ public:
     }();
     // Blocks this long are worked in steps spread over the following block.
     static constexpr bool staged = N >= 1024;
+    static constexpr int latency = staged ? 2 * N : N;
     static constexpr int spectrumSize = N + 4; // bins 0..N, then three zeros
 
     struct Spectrum

@@ -1,0 +1,142 @@
+#pragma once
+
+// Work schedules of RoomPartitions: included only by RoomPartitions.cpp.
+
+#include "RoomPartitions.h"
+
+#include <algorithm>
+
+// Head: the block's own transform and product run when it is full, so its
+// output plays during the next block (latency N). Products of older partitions
+// are spread over the block in proportion to the samples received.
+template <int N>
+void RoomPartitions<N>::tickImmediate(const float* inL, const float* inR, float* outL, float* outR,
+                                      int n)
+{
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min(n - done, N - blockFill);
+        const float* playL = blockOutput[0][0].data() + blockFill;
+        const float* playR = blockOutput[0][1].data() + blockFill;
+        float* collectL = blockInput[0][0].data() + blockFill;
+        float* collectR = blockInput[0][1].data() + blockFill;
+        for (int j = 0; j < count; ++j)
+        {
+            outL[done + j] = playL[j];
+            outR[done + j] = playR[j];
+            collectL[j] = inL[done + j];
+            collectR[j] = inR[done + j];
+        }
+        blockFill += count;
+        done += count;
+        spreadOlderPartitions();
+        if (blockFill == N)
+            finishImmediateBlock();
+    }
+}
+
+template <int N> void RoomPartitions<N>::spreadOlderPartitions()
+{
+    const int due = blockFill * std::min(partitions - 1, validSpectra) / N;
+    while (partitionsDone < due)
+    {
+        ++partitionsDone;
+        accumulatePartition(ringSlot(partitionsDone), partitionsDone);
+    }
+}
+
+template <int N> void RoomPartitions<N>::finishImmediateBlock()
+{
+    blockFill = 0;
+    transformForward(blockInput[0], inputSpectra[0][ringIndex], inputSpectra[1][ringIndex]);
+    accumulatePartition(ringIndex, 0);
+    packAccumulators();
+    for (int stage = 0; stage < fftStages; ++stage)
+        inverseStage(stage);
+    finishInto(blockOutput[0]);
+    zeroAccumulators();
+    validSpectra = std::min(validSpectra + 1, partitions);
+    ringIndex = (ringIndex + 1) % partitions;
+    partitionsDone = 0;
+}
+
+// Tail: while one buffer set collects and plays, the block held in the other is
+// transformed, multiplied and transformed back in small steps, finishing
+// exactly when the collecting block is full (latency 2N).
+template <int N>
+void RoomPartitions<N>::tickStaged(const float* inL, const float* inR, float* outL, float* outR,
+                                   int n)
+{
+    const int totalSteps = partitions + 2 * fftStages + 4;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min(n - done, N - blockFill);
+        const int set = bufferSelect ? 1 : 0;
+        const float* playL = blockOutput[set][0].data() + blockFill;
+        const float* playR = blockOutput[set][1].data() + blockFill;
+        float* collectL = blockInput[set][0].data() + blockFill;
+        float* collectR = blockInput[set][1].data() + blockFill;
+        for (int j = 0; j < count; ++j)
+        {
+            outL[done + j] += playL[j];
+            outR[done + j] += playR[j];
+            collectL[j] = inL[done + j];
+            collectR[j] = inR[done + j];
+        }
+        blockFill += count;
+        done += count;
+        if (workPending)
+        {
+            const int target = blockFill == N ? totalSteps : totalSteps * blockFill / N;
+            while (step < target)
+                runStep(step++);
+        }
+        if (blockFill == N)
+            endStagedBlock();
+    }
+}
+
+// Steps: load, forward stages, split and store, one step per partition, pack,
+// inverse stages, finish.
+template <int N> void RoomPartitions<N>::runStep(int workStep)
+{
+    const int worked = bufferSelect ? 0 : 1;
+    const int forwardEnd = 1 + fftStages;
+    const int productsStart = forwardEnd + 1;
+    const int packStep = productsStart + partitions;
+    const int inverseEnd = packStep + 1 + fftStages;
+    if (workStep == 0)
+        loadBlock(blockInput[worked]);
+    else if (workStep < forwardEnd)
+        forwardStage(workStep - 1);
+    else if (workStep == forwardEnd)
+    {
+        splitInto(inputSpectra[0][ringIndex], inputSpectra[1][ringIndex]);
+        zeroAccumulators();
+    }
+    else if (workStep < packStep)
+    {
+        const int partition = workStep - productsStart;
+        if (partition <= validSpectra)
+            accumulatePartition(ringSlot(partition), partition);
+    }
+    else if (workStep == packStep)
+        packAccumulators();
+    else if (workStep < inverseEnd)
+        inverseStage(workStep - packStep - 1);
+    else
+        finishInto(blockOutput[worked]);
+}
+
+template <int N> void RoomPartitions<N>::endStagedBlock()
+{
+    if (workPending)
+    {
+        validSpectra = std::min(validSpectra + 1, partitions);
+        ringIndex = (ringIndex + 1) % partitions;
+    }
+    workPending = true;
+    bufferSelect = !bufferSelect;
+    blockFill = 0;
+    step = 0;
+}

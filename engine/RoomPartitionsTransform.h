@@ -1,0 +1,211 @@
+#pragma once
+
+// Transform pieces of RoomPartitions: included only by RoomPartitions.cpp.
+
+#include "RoomPartitions.h"
+
+#include <cmath>
+
+template <int N> void RoomPartitions<N>::buildTables()
+{
+    bitReverse[0] = 0;
+    for (int j = 1; j < fftSize; ++j)
+        bitReverse[j] = bitReverse[j / 2] / 2 + ((j & 1) != 0 ? N : 0);
+
+    const double pi = 3.14159265358979323846;
+    for (int m = 1; m < fftSize; m *= 2)
+        for (int k = 0; k < m; ++k)
+        {
+            const double angle = pi * k / m;
+            forwardCos[m + k] = inverseCos[m + k] = static_cast<float>(std::cos(angle));
+            forwardSin[m + k] = static_cast<float>(-std::sin(angle));
+            inverseSin[m + k] = static_cast<float>(std::sin(angle));
+        }
+}
+
+template <int N> void RoomPartitions<N>::loadBlock(const StereoBlock& block)
+{
+    fftReal.fill(0.0f);
+    fftImag.fill(0.0f);
+    for (int i = 0; i < N; ++i)
+    {
+        fftReal[bitReverse[i]] = block[0][i];
+        fftImag[bitReverse[i]] = block[1][i];
+    }
+}
+
+template <int N> void RoomPartitions<N>::forwardStage(int stage)
+{
+    runStage(stage, forwardCos.data(), forwardSin.data(), -1.0f);
+}
+
+template <int N> void RoomPartitions<N>::inverseStage(int stage)
+{
+    runStage(stage, inverseCos.data(), inverseSin.data(), 1.0f);
+}
+
+// One radix-2 decimation-in-time stage over the bit-reversed work buffers. The
+// first two stages need no table: their twiddles are 1 and the quarter turn.
+template <int N>
+void RoomPartitions<N>::runStage(int stage, const float* cosTable, const float* sinTable,
+                                 float quarterTurn)
+{
+    float* re = fftReal.data();
+    float* im = fftImag.data();
+    if (stage == 0)
+    {
+        for (int g = 0; g < fftSize; g += 2)
+        {
+            const float ar = re[g], ai = im[g], br = re[g + 1], bi = im[g + 1];
+            re[g] = ar + br;
+            im[g] = ai + bi;
+            re[g + 1] = ar - br;
+            im[g + 1] = ai - bi;
+        }
+        return;
+    }
+    if (stage == 1)
+    {
+        for (int g = 0; g < fftSize; g += 4)
+        {
+            const float ar = re[g], ai = im[g], br = re[g + 2], bi = im[g + 2];
+            re[g] = ar + br;
+            im[g] = ai + bi;
+            re[g + 2] = ar - br;
+            im[g + 2] = ai - bi;
+            // w = quarterTurn x i, so w x (cr + i ci) = -quarterTurn ci + i quarterTurn cr
+            const float cr = re[g + 3], ci = im[g + 3];
+            const float tr = -quarterTurn * ci, ti = quarterTurn * cr;
+            const float dr = re[g + 1], di = im[g + 1];
+            re[g + 1] = dr + tr;
+            im[g + 1] = di + ti;
+            re[g + 3] = dr - tr;
+            im[g + 3] = di - ti;
+        }
+        return;
+    }
+    const int m = 1 << stage;
+    const float* __restrict wr = cosTable + m;
+    const float* __restrict wi = sinTable + m;
+    for (int g = 0; g < fftSize; g += 2 * m)
+    {
+        float* __restrict loRe = re + g;
+        float* __restrict loIm = im + g;
+        float* __restrict hiRe = re + g + m;
+        float* __restrict hiIm = im + g + m;
+        for (int k = 0; k < m; ++k)
+        {
+            const float tr = wr[k] * hiRe[k] - wi[k] * hiIm[k];
+            const float ti = wr[k] * hiIm[k] + wi[k] * hiRe[k];
+            const float ar = loRe[k], ai = loIm[k];
+            hiRe[k] = ar - tr;
+            hiIm[k] = ai - ti;
+            loRe[k] = ar + tr;
+            loIm[k] = ai + ti;
+        }
+    }
+}
+
+// Separates the transform of (left + i right) into the two channels' spectra.
+template <int N> void RoomPartitions<N>::splitInto(Spectrum& left, Spectrum& right) const
+{
+    const float* re = fftReal.data();
+    const float* im = fftImag.data();
+    for (int k = 1; k < N; ++k)
+    {
+        const int mirror = fftSize - k;
+        left.re[k] = 0.5f * (re[k] + re[mirror]);
+        left.im[k] = 0.5f * (im[k] - im[mirror]);
+        right.re[k] = 0.5f * (im[k] + im[mirror]);
+        right.im[k] = 0.5f * (re[mirror] - re[k]);
+    }
+    left.re[0] = re[0];
+    right.re[0] = im[0];
+    left.re[N] = re[N];
+    right.re[N] = im[N];
+    left.im[0] = right.im[0] = left.im[N] = right.im[N] = 0.0f;
+    for (int k = N + 1; k < spectrumSize; ++k)
+        left.re[k] = left.im[k] = right.re[k] = right.im[k] = 0.0f;
+}
+
+// Joins the two accumulated spectra into one conjugate-symmetric pair, written
+// in bit-reversed order, ready for the inverse stages.
+template <int N> void RoomPartitions<N>::packAccumulators()
+{
+    const Spectrum& left = accumulator[0];
+    const Spectrum& right = accumulator[1];
+    for (int k = 1; k < N; ++k)
+    {
+        const int at = bitReverse[k];
+        const int mirror = bitReverse[fftSize - k];
+        fftReal[at] = left.re[k] - right.im[k];
+        fftImag[at] = left.im[k] + right.re[k];
+        fftReal[mirror] = left.re[k] + right.im[k];
+        fftImag[mirror] = right.re[k] - left.im[k];
+    }
+    fftReal[bitReverse[0]] = left.re[0];
+    fftImag[bitReverse[0]] = right.re[0];
+    fftReal[bitReverse[N]] = left.re[N];
+    fftImag[bitReverse[N]] = right.re[N];
+}
+
+// Overlap-add: the first half of the inverse result completes `output`, the
+// second half waits in `overlap` for the next block.
+template <int N> void RoomPartitions<N>::finishInto(StereoBlock& output)
+{
+    constexpr float scale = 1.0f / fftSize;
+    for (int i = 0; i < N; ++i)
+    {
+        output[0][i] = fftReal[i] * scale + overlap[0][i];
+        output[1][i] = fftImag[i] * scale + overlap[1][i];
+        overlap[0][i] = fftReal[N + i] * scale;
+        overlap[1][i] = fftImag[N + i] * scale;
+    }
+}
+
+template <int N>
+void RoomPartitions<N>::transformForward(const StereoBlock& block, Spectrum& left, Spectrum& right)
+{
+    loadBlock(block);
+    for (int stage = 0; stage < fftStages; ++stage)
+        forwardStage(stage);
+    splitInto(left, right);
+}
+
+template <int N> void RoomPartitions<N>::accumulatePartition(int slot, int partition)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const Spectrum& x = inputSpectra[channel][slot];
+        const Spectrum& h = impulseSpectra[channel][partition];
+        Spectrum& a = accumulator[channel];
+        const float* __restrict xr = x.re.data();
+        const float* __restrict xi = x.im.data();
+        const float* __restrict hr = h.re.data();
+        const float* __restrict hi = h.im.data();
+        float* __restrict ar = a.re.data();
+        float* __restrict ai = a.im.data();
+        for (int k = 0; k < spectrumSize; ++k)
+        {
+            ar[k] += xr[k] * hr[k] - xi[k] * hi[k];
+            ai[k] += xi[k] * hr[k] + xr[k] * hi[k];
+        }
+    }
+}
+
+template <int N> void RoomPartitions<N>::zeroAccumulators()
+{
+    for (Spectrum& a : accumulator)
+    {
+        a.re.fill(0.0f);
+        a.im.fill(0.0f);
+    }
+}
+
+// Ring slot of the input spectrum stored `blocksAgo` blocks before the current
+// one; the modulo stays non-negative when the ring wraps.
+template <int N> int RoomPartitions<N>::ringSlot(int blocksAgo) const
+{
+    const int slot = (ringIndex - blocksAgo) % partitions;
+    return slot < 0 ? slot + partitions : slot;
+}
