@@ -32,6 +32,11 @@ struct Case
     bool accepted;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Pads or cuts a file to an exact byte count while its RIFF size covers only the head.
 Bytes sizedFile(size_t total)
 {
