@@ -1,0 +1,33 @@
+#include "HostStateReader.h"
+
+#include "BinaryXml.h"
+#include "GuardedXml.h"
+#include "Utf8Text.h"
+
+#include <new>
+
+namespace morvik
+{
+
+juce::ValueTree treeFromHostState(const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0 || size > maxHostStateBytes)
+        return {};
+    if (auto tree = treeFromBinary(data, size); tree.isValid())
+        return tree;
+
+    const auto* bytes = static_cast<const char*>(data);
+    if (bytes[0] == 0)
+        return {};
+    try
+    {
+        juce::String text;
+        return textFromUtf8(bytes, size, text) ? treeFromXmlText(text) : juce::ValueTree();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+} // namespace morvik
