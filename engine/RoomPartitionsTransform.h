@@ -2,6 +2,7 @@
 
 // Transform pieces of RoomPartitions: included only by RoomPartitions.cpp.
 
+#include "Float4.h"
 #include "RoomPartitions.h"
 
 #include <cmath>
@@ -84,24 +85,28 @@ void RoomPartitions<N>::runStage(int stage, const float* cosTable, const float* 
         }
         return;
     }
+    // Four butterflies at a time: every later stage has a multiple of 4 per group.
+    using morvik::Float4;
     const int m = 1 << stage;
-    const float* __restrict wr = cosTable + m;
-    const float* __restrict wi = sinTable + m;
+    const float* wr = cosTable + m;
+    const float* wi = sinTable + m;
     for (int g = 0; g < fftSize; g += 2 * m)
     {
-        float* __restrict loRe = re + g;
-        float* __restrict loIm = im + g;
-        float* __restrict hiRe = re + g + m;
-        float* __restrict hiIm = im + g + m;
-        for (int k = 0; k < m; ++k)
+        float* loRe = re + g;
+        float* loIm = im + g;
+        float* hiRe = re + g + m;
+        float* hiIm = im + g + m;
+        for (int k = 0; k < m; k += 4)
         {
-            const float tr = wr[k] * hiRe[k] - wi[k] * hiIm[k];
-            const float ti = wr[k] * hiIm[k] + wi[k] * hiRe[k];
-            const float ar = loRe[k], ai = loIm[k];
-            hiRe[k] = ar - tr;
-            hiIm[k] = ai - ti;
-            loRe[k] = ar + tr;
-            loIm[k] = ai + ti;
+            const Float4 cr = Float4::load(wr + k), ci = Float4::load(wi + k);
+            const Float4 xr = Float4::load(hiRe + k), xi = Float4::load(hiIm + k);
+            const Float4 ar = Float4::load(loRe + k), ai = Float4::load(loIm + k);
+            const Float4 tr = cr * xr - ci * xi;
+            const Float4 ti = cr * xi + ci * xr;
+            (ar + tr).store(loRe + k);
+            (ai + ti).store(loIm + k);
+            (ar - tr).store(hiRe + k);
+            (ai - ti).store(hiIm + k);
         }
     }
 }
@@ -174,21 +179,18 @@ void RoomPartitions<N>::transformForward(const StereoBlock& block, Spectrum& lef
 
 template <int N> void RoomPartitions<N>::accumulatePartition(int slot, int partition)
 {
+    using morvik::Float4;
     for (int channel = 0; channel < 2; ++channel)
     {
         const Spectrum& x = inputSpectra[channel][slot];
         const Spectrum& h = impulseSpectra[channel][partition];
         Spectrum& a = accumulator[channel];
-        const float* __restrict xr = x.re.data();
-        const float* __restrict xi = x.im.data();
-        const float* __restrict hr = h.re.data();
-        const float* __restrict hi = h.im.data();
-        float* __restrict ar = a.re.data();
-        float* __restrict ai = a.im.data();
-        for (int k = 0; k < spectrumSize; ++k)
+        for (int k = 0; k < spectrumSize; k += 4)
         {
-            ar[k] += xr[k] * hr[k] - xi[k] * hi[k];
-            ai[k] += xi[k] * hr[k] + xr[k] * hi[k];
+            const Float4 xr = Float4::load(&x.re[k]), xi = Float4::load(&x.im[k]);
+            const Float4 hr = Float4::load(&h.re[k]), hi = Float4::load(&h.im[k]);
+            (Float4::load(&a.re[k]) + (xr * hr - xi * hi)).store(&a.re[k]);
+            (Float4::load(&a.im[k]) + (xi * hr + xr * hi)).store(&a.im[k]);
         }
     }
 }
