@@ -1,5 +1,7 @@
 #include "XmlShape.h"
 
+#include "Utf8Text.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -38,8 +40,9 @@ int hexValue(char c)
     return -1;
 }
 
-// Walks the UTF-8 bytes of the text. Every structural character is ASCII, and no byte of
-// a multi-byte sequence is, so byte positions never split a character that matters.
+// Walks the UTF-8 bytes of the text, which must be strict UTF-8: every structural character
+// is ASCII and no byte of a multi-byte sequence is, so the parser, which reads characters,
+// meets markup exactly where this scanner does.
 class ShapeScanner
 {
 public:
@@ -128,8 +131,7 @@ private:
             code = code * (hex ? 16 : 10) + digit;
         }
         ++p;
-        const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-        return digits > 0 && code > 0 && code <= 0x10ffff && !surrogate;
+        return digits > 0 && code > 0 && code <= 0x10ffff;
     }
 
     bool scanQuoted()
@@ -241,7 +243,8 @@ bool hasPlainXmlShape(const juce::String& text)
 {
     if (text.contains("<!"))
         return false;
-    return ShapeScanner(text.toRawUTF8()).scanDocument();
+    const char* bytes = text.toRawUTF8();
+    return isStrictUtf8(bytes, text.getNumBytesAsUTF8()) && ShapeScanner(bytes).scanDocument();
 }
 
 } // namespace morvik

@@ -17,9 +17,9 @@ struct XmlShapeLimits
 // True when `text` holds one XML element in the plain form the plug-in writes, within
 // XmlShapeLimits: optional processing instructions before the root, elements with quoted
 // attributes, text and the predefined or numeric character references. Everything else
-// is refused before JUCE's parser sees it: "<!" in any form (DOCTYPE and its entities,
-// CDATA, comments), other references, and nesting that would exhaust the stack. Text
-// after the root element is ignored, as the parser ignores it.
+// is refused before JUCE's parser sees it: text that is not strict UTF-8, "<!" in any form (DOCTYPE
+// and its entities, CDATA, comments), other references, and nesting that would exhaust the stack.
+// Text after the root element is ignored, as the parser ignores it.
 bool hasPlainXmlShape(const juce::String& text);
 
 } // namespace morvik
