@@ -22,10 +22,9 @@ void checkLayout(const uint8_t* data, size_t size)
         return;
     const bool inside = layout->fmtOffset + layout->fmtSize <= size &&
                         layout->dataOffset + layout->dataSize <= size;
-    const bool whole = layout->frames * static_cast<uint64_t>(layout->blockAlign) ==
-                           layout->dataSize &&
-                       layout->frames > 0 &&
-                       layout->frames <= 3 * static_cast<uint64_t>(layout->sampleRate);
+    const bool whole =
+        layout->frames * static_cast<uint64_t>(layout->blockAlign) == layout->dataSize &&
+        layout->frames > 0 && layout->frames <= 3 * static_cast<uint64_t>(layout->sampleRate);
     if (!inside || !whole)
         __builtin_trap();
 }

@@ -58,6 +58,8 @@ def seeds():
     odd = samples(1, 1, 8, 25)
     out["odd_chunks.wav"] = riff([chunk(b"JUNK", b"abc"), fmt(1, 1, 8000, 8), chunk(b"LIST", b"INFOx"),
                                   chunk(b"data", odd, pad=False)])
+    # Longer than the head convolver, so the tail is built too.
+    out["tail_pcm8.wav"] = riff([fmt(1, 1, 48000, 8), chunk(b"data", samples(1, 1, 8, 4000))])
     out["rate_192k.wav"] = riff([fmt(1, 1, 192000, 16), chunk(b"data", samples(1, 1, 16, 64))])
     return out
 
