@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "Plan.h"
 #include "SpatialRoom.h"
+#include "StereoSample.h"
 #include "WetImpulse.h"
 
 #include <array>
@@ -102,34 +103,52 @@ private:
     void finishReport(const Parameters& p);
     int subBlockLength(int samplesLeft) const;
 
-    // Per-sample pass.
+    // Per-sample pass. Steps marked inline are defined in the file of their concern and used
+    // only there, so the compiler can fold them into the pass.
     void runSample(SubBlock& sb, int i, const float* inL, const float* inR, const float* keyL,
                    const float* keyR);
-    void readInput(SubBlock& sb, int i, Frame& fr, const float* inL, const float* inR,
-                   const float* keyL, const float* keyR);
-    void advanceBlockRamps();
-    void updateLowMonoCoefficient();
-    void storeSampleControls(SubBlock& sb, int i) const;
-    void advanceClock();
+    inline void readInput(SubBlock& sb, int i, Frame& fr, const float* inL, const float* inR,
+                          const float* keyL, const float* keyR);
+    inline void advanceBlockRamps();
+    template <class F> void forEachBlockRamp(F f)
+    {
+        for (LinearRamp* ramp :
+             {&feedbackRamp, &mixRamp,  &lowMonoHzRamp,   &fractureRamp,  &evolveRamp,
+              &spaceRamp,    &duckRamp, &toneRamp,        &inputGainRamp, &outputGainRamp,
+              &bypassRamp,   &holdRamp, &tailGainRamp,    &hifiRamp,      &glideRamp,
+              &diffuseRamp,  &swapRamp, &routedWidthRamp, &pingLRamp,     &pingRRamp})
+            f(*ramp);
+    }
+    inline void updateLowMonoCoefficient();
+    inline void storeSampleControls(SubBlock& sb, int i) const;
+    inline void advanceClock();
 
-    // Delay heads (DelayEngineDelay.cpp).
+    // Delay heads (DelayEngineDelay.cpp, DelayEngineRead.cpp).
+    struct HistoryPoint
+    {
+        bool valid, has0, has1, hasm, lagrange;
+        float f;
+        std::int64_t p0, p1, pm, p2;
+    };
     void retargetDelay();
     void updateGlideAndAppliedDelay(Frame& fr);
-    template <class SampleAt, class Distance>
-    float blendHeads(const Frame& fr, SampleAt sampleAt, Distance distance) const;
-    float readLoopHead(int channel, const Frame& fr) const;
-    float guardTail(int channel, const Frame& fr, float q) const;
-    float readOffsetTap(int channel, const Frame& fr, float timing);
+    inline HistoryPoint locate(double x) const;
+    inline float valueAt(const HistoryPoint& pt, int channel) const;
+    inline StereoSample readBoth(double x) const;
+    template <class Distance> StereoSample blendHeads(const Frame& fr, Distance distance) const;
+    StereoSample readLoopHeads(const Frame& fr) const;
+    StereoSample guardTail(const Frame& fr, StereoSample q) const;
+    StereoSample readOffsetTaps(const Frame& fr, float timing);
     float readWidthTap(const Frame& fr) const;
 
     // Feedback loop (DelayEngineLoop.cpp).
     void updateCaptureGate();
     void runLoop(Frame& fr);
-    float diffuse(int channel, std::uint64_t now, float q);
-    float filterLoop(int channel, float s);
-    void writeHistory(const Frame& fr, float fbL, float fbR);
-    void storeHistoryValue(int channel, float w);
-    void advanceDiffuser();
+    inline float diffuse(int channel, std::uint64_t now, float q);
+    inline float filterLoop(int channel, float s);
+    inline void writeHistory(const Frame& fr, float fbL, float fbR);
+    inline void storeHistoryValue(int channel, float w);
+    inline void advanceDiffuser();
 
     // Repeat story (DelayEngineStory.cpp).
     void applyBehaviourChange(int behavior);
@@ -144,11 +163,12 @@ private:
 
     // Wet path (DelayEngineWet.cpp).
     void shapeWet(Frame& fr);
-    void applyOutputMute(Frame& fr);
-    void applyWidth(Frame& fr) const;
-    void applyTone(Frame& fr);
-    void applySmear(Frame& fr);
-    void applyStageLevel(Frame& fr);
+    inline void applyOutputMute(Frame& fr);
+    inline void applyWidth(Frame& fr) const;
+    inline void applyTone(Frame& fr);
+    void updateToneCoefficients(float t);
+    inline void applySmear(Frame& fr);
+    inline void applyStageLevel(Frame& fr);
 
     // Room (DelayEngineRoom.cpp).
     static int targetRoomOf(const Plan& plan, const WetImpulse* impulse);
@@ -157,15 +177,16 @@ private:
     bool roomIsSteady() const;
     void runRoom(SubBlock& sb, bool steady);
     void runSteadyRoom(SubBlock& sb);
-    void runRoomSample(SubBlock& sb, int i);
+    inline void runRoomSample(SubBlock& sb, int i);
     void switchRoom(int kind, WetImpulse* impulse);
     void emptyRoom();
 
     // Output pass (DelayEngineOutput.cpp).
     void writeOutput(const SubBlock& sb, int i, float* outL, float* outR);
-    void applyLowMono(float& wL, float& wR, float coefficient);
-    float duckFactor(float key, float depth, float sensitivity, float evolve);
-    void updateMeters(float inL, float inR, float wL, float wR, float outL, float outR, bool mono);
+    inline void applyLowMono(float& wL, float& wR, float coefficient);
+    inline float duckFactor(float key, float depth, float sensitivity, float evolve);
+    inline void updateMeters(float inL, float inR, float wL, float wR, float outL, float outR,
+                             bool mono);
 
     std::array<std::vector<float>, 2> history;
     std::array<SlicePlayer, playerCount> players{};
@@ -224,6 +245,7 @@ private:
     LinearRamp feedbackRamp, mixRamp, lowMonoHzRamp, fractureRamp, evolveRamp, spaceRamp, duckRamp,
         toneRamp, inputGainRamp, outputGainRamp, bypassRamp, holdRamp, tailGainRamp, hifiRamp,
         glideRamp, diffuseRamp, swapRamp, routedWidthRamp, pingLRamp, pingRRamp;
+    std::int32_t blockRampSamplesLeft = 0; // samples until every block ramp has arrived
     LinearRamp blendRamp, duckSensitivityRamp, stageGainRamp, stagePanRamp, stageTimingRamp,
         stageToneRamp, smearRamp, outputMutedRamp;
 

@@ -86,6 +86,10 @@ void DelayEngine::setBlockRampTargets(const Parameters& p, const Plan& plan)
     routedWidthRamp.setTarget(flag(routing != routingStereo), n, primed);
     pingLRamp.setTarget(flag(routing == routingPingL), n, primed);
     pingRRamp.setTarget(flag(routing == routingPingR), n, primed);
+
+    blockRampSamplesLeft = 0;
+    forEachBlockRamp([this](const LinearRamp& ramp)
+                     { blockRampSamplesLeft = std::max(blockRampSamplesLeft, ramp.remaining); });
 }
 
 // After a reset everything is applied at once: the heads start at the target, the stage

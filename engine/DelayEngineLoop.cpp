@@ -29,12 +29,13 @@ void DelayEngine::runLoop(Frame& fr)
         diffuserStart = fr.now + 1;
     const float timing = stageTimingRamp.current;
 
+    const StereoSample q = guardTail(fr, readLoopHeads(fr));
+    const StereoSample tap = timing > 0.0f ? readOffsetTaps(fr, timing) : q;
     float feedback[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float q = guardTail(c, fr, readLoopHead(c, fr));
-        fr.wet[c] = timing > 0.0f ? readOffsetTap(c, fr, timing) : q;
-        feedback[c] = filterLoop(c, diffusing ? diffuse(c, fr.now, q) : q);
+        fr.wet[c] = tap[c];
+        feedback[c] = filterLoop(c, diffusing ? diffuse(c, fr.now, q[c]) : q[c]);
     }
     writeHistory(fr, feedback[0], feedback[1]);
     if (diffusing)

@@ -80,14 +80,14 @@ void DelayEngine::readInput(SubBlock& sb, int i, Frame& fr, const float* inL, co
     report.inputPeak = std::max({report.inputPeak, std::fabs(fr.inL), std::fabs(fr.inR)});
 }
 
+// Block ramps only get new targets at block set-up, so once the longest has arrived none
+// moves again within the block.
 void DelayEngine::advanceBlockRamps()
 {
-    for (LinearRamp* ramp :
-         {&feedbackRamp, &mixRamp,  &lowMonoHzRamp,   &fractureRamp,  &evolveRamp,
-          &spaceRamp,    &duckRamp, &toneRamp,        &inputGainRamp, &outputGainRamp,
-          &bypassRamp,   &holdRamp, &tailGainRamp,    &hifiRamp,      &glideRamp,
-          &diffuseRamp,  &swapRamp, &routedWidthRamp, &pingLRamp,     &pingRRamp})
-        ramp->advance();
+    if (blockRampSamplesLeft == 0)
+        return;
+    --blockRampSamplesLeft;
+    forEachBlockRamp([](LinearRamp& ramp) { ramp.advance(); });
 }
 
 void DelayEngine::updateLowMonoCoefficient()

@@ -6,37 +6,54 @@
 namespace morvik
 {
 
-float DelayEngine::read(int channel, double x) const
+// Where an absolute, fractional time lies in the ring and which of its neighbours count.
+DelayEngine::HistoryPoint DelayEngine::locate(double x) const
 {
+    HistoryPoint pt{};
     const auto written = static_cast<std::int64_t>(samplesWritten);
     const auto from = static_cast<std::int64_t>(validFrom);
     const auto size = static_cast<std::int64_t>(historySize);
     if (!std::isfinite(x) || x < static_cast<double>(from - 1) ||
         x >= static_cast<double>(written) || static_cast<double>(written) - x >= size - 2.0)
+        return pt;
+
+    // x >= -1 here, so truncation needs a correction only just below 0 (cheaper than floor).
+    auto i = static_cast<std::int64_t>(x);
+    if (static_cast<double>(i) > x)
+        --i;
+    pt.valid = true;
+    pt.f = static_cast<float>(x - static_cast<double>(i));
+    pt.p0 = static_cast<std::int64_t>(writeIndex) + i - written;
+    if (pt.p0 < 0)
+        pt.p0 += size;
+    pt.p1 = pt.p0 + 1 == size ? 0 : pt.p0 + 1;
+    pt.has0 = i >= 0 && i >= from;
+    pt.has1 = i + 1 < written && i + 1 >= from;
+    pt.lagrange = hifiAmount > 0.0f && pt.f != 0.0f && i + 2 < written;
+    if (pt.lagrange)
+    {
+        pt.pm = pt.p0 == 0 ? size - 1 : pt.p0 - 1;
+        pt.p2 = pt.p1 + 1 == size ? 0 : pt.p1 + 1;
+        pt.hasm = i >= 1 && i - 1 >= from;
+    }
+    return pt;
+}
+
+// Linear interpolation, blended towards the four-point Lagrange curve by the HI-FI amount.
+float DelayEngine::valueAt(const HistoryPoint& pt, int channel) const
+{
+    if (!pt.valid)
         return 0.0f;
-
-    const double whole = std::floor(x);
-    const auto i = static_cast<std::int64_t>(whole);
-    const auto f = static_cast<float>(x - whole);
     const float* h = history[channel].data();
-
-    std::int64_t p0 = static_cast<std::int64_t>(writeIndex) + i - written;
-    if (p0 < 0)
-        p0 += size;
-    std::int64_t p1 = p0 + 1 == size ? 0 : p0 + 1;
-
-    const float x0 = (i < 0 || i < from) ? 0.0f : h[p0];
-    const float x1 = (i + 1 >= written || i + 1 < from) ? 0.0f : h[p1];
+    const float f = pt.f;
+    const float x0 = pt.has0 ? h[pt.p0] : 0.0f;
+    const float x1 = pt.has1 ? h[pt.p1] : 0.0f;
     const float lin = x0 + (x1 - x0) * f;
-    if (hifiAmount <= 0.0f || f == 0.0f || i + 2 >= written)
+    if (!pt.lagrange)
         return lin;
 
-    const std::int64_t pm = p0 == 0 ? size - 1 : p0 - 1;
-    const std::int64_t p2 = p1 + 1 == size ? 0 : p1 + 1;
-    const float xm = (i < 1 || i - 1 < from) ? 0.0f : h[pm];
-    const float x2 = h[p2];
-
-    // Four-point Lagrange through samples i - 1 .. i + 2.
+    const float xm = pt.hasm ? h[pt.pm] : 0.0f;
+    const float x2 = h[pt.p2];
     constexpr float sixth = 0.16666667f;
     const float lag = -f * (f - 1.0f) * (f - 2.0f) * sixth * xm +
                       (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f * x0 -
@@ -45,53 +62,66 @@ float DelayEngine::read(int channel, double x) const
     return lin + (lag - lin) * hifiAmount;
 }
 
+float DelayEngine::read(int channel, double x) const
+{
+    return valueAt(locate(x), channel);
+}
+
+StereoSample DelayEngine::readBoth(double x) const
+{
+    const HistoryPoint pt = locate(x);
+    return {valueAt(pt, 0), valueAt(pt, 1)};
+}
+
 // The heads of the sample, blended the way the loop hears them: the glide head alone once the
 // glide engine is fully in, otherwise the current head (cross-faded from the previous one while
 // a cross-fade runs), blended towards the glide head during an engine change.
-template <class SampleAt, class Distance>
-float DelayEngine::blendHeads(const Frame& fr, SampleAt sampleAt, Distance distance) const
+template <class Distance>
+StereoSample DelayEngine::blendHeads(const Frame& fr, Distance distance) const
 {
     const double now = static_cast<double>(fr.now);
     const float g = fr.glide;
     if (g >= 1.0f)
-        return sampleAt(now - distance(glideDelay));
-    float a = sampleAt(now - distance(currentDelay));
+        return readBoth(now - distance(glideDelay));
+    StereoSample a = readBoth(now - distance(currentDelay));
     if (fr.crossfading)
-        a = (1.0f - fr.crossfade) * sampleAt(now - distance(previousDelay)) + fr.crossfade * a;
+        a = (1.0f - fr.crossfade) * readBoth(now - distance(previousDelay)) + fr.crossfade * a;
     if (g > 0.0f)
-        return g * sampleAt(now - distance(glideDelay)) + (1.0f - g) * a;
+        return g * readBoth(now - distance(glideDelay)) + (1.0f - g) * a;
     return a;
 }
 
-float DelayEngine::readLoopHead(int channel, const Frame& fr) const
+StereoSample DelayEngine::readLoopHeads(const Frame& fr) const
 {
-    return blendHeads(
-        fr, [this, channel](double t) { return read(channel, t); }, [](double d) { return d; });
+    return blendHeads(fr, [](double d) { return d; });
 }
 
 // After the delay got shorter, a loud repeat still in flight at the old interval is blended
 // in wherever the new head is quieter, fading out over the guard's last ramp length.
-float DelayEngine::guardTail(int channel, const Frame& fr, float q) const
+StereoSample DelayEngine::guardTail(const Frame& fr, StereoSample q) const
 {
     if (fr.now >= tailGuardEnd || fr.glide >= 1.0f)
         return q;
-    const float w = read(channel, static_cast<double>(fr.now) - tailGuardDelay);
-    const float quieter = std::clamp(1.0f - std::fabs(q) / (std::fabs(w) + 1e-12f), 0.0f, 1.0f);
+    const StereoSample w = readBoth(static_cast<double>(fr.now) - tailGuardDelay);
     const double left = static_cast<double>(static_cast<std::int64_t>(tailGuardEnd - fr.now));
     const auto r = static_cast<float>(std::min(left / rampLength, 1.0));
-    return q + r * (1.0f - fr.glide) * quieter * (w - q);
+    const auto guard = [&](float head, float old)
+    {
+        const float quieter =
+            std::clamp(1.0f - std::fabs(head) / (std::fabs(old) + 1e-12f), 0.0f, 1.0f);
+        return head + r * (1.0f - fr.glide) * quieter * (old - head);
+    };
+    return {guard(q.left, w.left), guard(q.right, w.right)};
 }
 
 // A stage timing offset of t intervals moves the heard repeat to (t + 1) intervals.
-float DelayEngine::readOffsetTap(int channel, const Frame& fr, float timing)
+StereoSample DelayEngine::readOffsetTaps(const Frame& fr, float timing)
 {
     const double k = static_cast<double>(timing) + 1.0;
     const double maxDelay = block.maxDelay;
     if (maxDelay < k * currentDelay)
         report.timeLimited = true;
-    return blendHeads(
-        fr, [this, channel](double t) { return read(channel, t); },
-        [k, maxDelay](double d) { return std::min(k * d, maxDelay); });
+    return blendHeads(fr, [k, maxDelay](double d) { return std::min(k * d, maxDelay); });
 }
 
 // The mono history 3 ms behind the read heads, used to widen a stereo image.
@@ -99,9 +129,21 @@ float DelayEngine::readWidthTap(const Frame& fr) const
 {
     const double offset = 0.003 * sampleRate;
     const double maxDelay = block.maxDelay;
-    return blendHeads(
-        fr, [this](double t) { return (read(0, t) + read(1, t)) / 2.0f; },
-        [offset, maxDelay](double d) { return std::min(d + offset, maxDelay); });
+    const auto mono = [&](double d)
+    {
+        const StereoSample s =
+            readBoth(static_cast<double>(fr.now) - std::min(d + offset, maxDelay));
+        return (s.left + s.right) / 2.0f;
+    };
+    const float g = fr.glide;
+    if (g >= 1.0f)
+        return mono(glideDelay);
+    float a = mono(currentDelay);
+    if (fr.crossfading)
+        a = (1.0f - fr.crossfade) * mono(previousDelay) + fr.crossfade * a;
+    if (g > 0.0f)
+        return g * mono(glideDelay) + (1.0f - g) * a;
+    return a;
 }
 
 } // namespace morvik

@@ -59,13 +59,7 @@ void DelayEngine::applyTone(Frame& fr)
     stageToneRamp.advance();
     const float t = std::clamp(toneRamp.current + stageToneRamp.current, -1.0f, 1.0f);
     if (t != toneCached)
-    {
-        toneCached = t;
-        const double fc =
-            t < 0.0f ? 18000.0 * std::pow(1.0 / 48.0, -static_cast<double>(t)) : 2200.0;
-        toneCoefficient = engine::onePoleCoefficient(std::min(0.42 * sampleRate, fc), sampleRate);
-        shelfGain = static_cast<float>(std::pow(10.0, std::max(t, 0.0f) * 9.0 / 20.0) - 1.0);
-    }
+        updateToneCoefficients(t);
     for (int c = 0; c < 2; ++c)
     {
         float& lp = toneLowpass[c];
@@ -76,6 +70,14 @@ void DelayEngine::applyTone(Frame& fr)
         else if (t > 0.0f)
             fr.wet[c] = v + (v - lp) * shelfGain;
     }
+}
+
+void DelayEngine::updateToneCoefficients(float t)
+{
+    toneCached = t;
+    const double fc = t < 0.0f ? 18000.0 * std::pow(1.0 / 48.0, -static_cast<double>(t)) : 2200.0;
+    toneCoefficient = engine::onePoleCoefficient(std::min(0.42 * sampleRate, fc), sampleRate);
+    shelfGain = static_cast<float>(std::pow(10.0, std::max(t, 0.0f) * 9.0 / 20.0) - 1.0);
 }
 
 // Three allpasses (gain 0.55) in series per channel; lines read as empty until they have
