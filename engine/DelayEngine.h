@@ -6,7 +6,7 @@
 #include "Parameters.h"
 #include "Plan.h"
 #include "SpatialRoom.h"
-#include "StereoSample.h"
+#include "DelayEngineStereo.h"
 #include "WetImpulse.h"
 
 #include <array>
