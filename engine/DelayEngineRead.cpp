@@ -103,7 +103,8 @@ StereoSample DelayEngine::guardTail(const Frame& fr, StereoSample q) const
     if (fr.now >= tailGuardEnd || fr.glide >= 1.0f)
         return q;
     const StereoSample w = readBoth(static_cast<double>(fr.now) - tailGuardDelay);
-    const double left = static_cast<double>(static_cast<std::int64_t>(tailGuardEnd - fr.now));
+    const auto left = static_cast<double>(static_cast<std::int64_t>(tailGuardEnd) -
+                                          static_cast<std::int64_t>(fr.now));
     const auto r = static_cast<float>(std::min(left / rampLength, 1.0));
     const auto guard = [&](float head, float old)
     {

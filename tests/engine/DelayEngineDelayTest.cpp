@@ -221,3 +221,23 @@ TEST(EngineDelay, ShorteningTheDelayKeepsARepeatInFlightAudible)
         peak = std::max(peak, std::fabs(g.left[i]));
     EXPECT_LT(peak, 0.5f) << "the glide head has moved on and no guard is used";
 }
+
+TEST(EngineDelay, DiffuseColoursOnlyWhatReentersTheLoop)
+{
+    // On an impulse the two allpasses (gain 0.5) answer at once with 0.25 of it, blended in by
+    // 0.65; the first repeat is heard as it was written.
+    const std::size_t delay = 1000, at = 10;
+    float secondRepeat[2];
+    for (int algorithm : {morvik::algorithmClean, morvik::algorithmDiffuse})
+    {
+        auto engine = preparedEngine();
+        morvik::Parameters p = neutralParameters(delay / rate);
+        p.feedback = 0.5f;
+        Signal s = impulseAt(at + 2 * delay + 10, at, 1.0f, 1.0f);
+        runBlocks(*engine, s, p, planWith(algorithm), 64);
+        EXPECT_NEAR(s.left[at + delay], 1.0f, 1e-6) << algorithm;
+        secondRepeat[algorithm == morvik::algorithmDiffuse] = s.left[at + 2 * delay];
+    }
+    EXPECT_NEAR(secondRepeat[0], 0.5f * LoopFilterModel{}.c, 1e-6);
+    EXPECT_NEAR(secondRepeat[1] / secondRepeat[0], 0.35f + 0.65f * 0.25f, 1e-5);
+}
