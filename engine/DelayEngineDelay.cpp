@@ -6,13 +6,11 @@
 namespace morvik
 {
 
-// A new delay target starts a cross-fade from the head reached; one that arrives during a
-// cross-fade waits for it to finish.
+// A new delay target starts a cross-fade from the head reached. Called only when no
+// cross-fade runs, so a target that arrives during one waits for it to finish.
 void DelayEngine::retargetDelay()
 {
     const double target = block.target;
-    if (crossfadeRemaining != 0 || std::fabs(target - currentDelay) <= 1e-7)
-        return;
 
     const auto sinceLoud = static_cast<double>(static_cast<std::int64_t>(samplesWritten) -
                                                static_cast<std::int64_t>(lastLoudWrite));

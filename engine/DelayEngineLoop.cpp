@@ -104,7 +104,8 @@ void DelayEngine::writeHistory(const Frame& fr, float fbL, float fbR)
 void DelayEngine::storeHistoryValue(int channel, float w)
 {
     const float limit = block.loopLimit;
-    const float v = flushed(std::clamp(engine::sanitisedSample(w), -limit, limit));
+    // The loop limit is below the +-64 sample limit, so one clamp does both.
+    const float v = std::isfinite(w) ? flushed(std::clamp(w, -limit, limit)) : 0.0f;
     history[channel][writeIndex] = v;
     if (std::fabs(v) > 1e-4f)
     {

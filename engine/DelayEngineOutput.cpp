@@ -67,6 +67,11 @@ float DelayEngine::duckFactor(float key, float depth, float sensitivity, float e
 {
     const float rate = key > duckEnvelope ? block.duckAttack : block.duckRelease;
     duckEnvelope = flushed(duckEnvelope + (key - duckEnvelope) * rate);
+    if (depth == 0.0f) // the formula gives exactly 1
+    {
+        report.duckGain = 1.0f;
+        return 1.0f;
+    }
     const float factor =
         1.0f / (1.0f + 8.0f * depth * duckEnvelope * (1.0f + (sensitivity - 1.0f) * evolve));
     report.duckGain = factor;

@@ -39,7 +39,8 @@ void DelayEngine::process(float* outL, float* outR, const float* sidechainL,
 void DelayEngine::runSample(SubBlock& sb, int i, const float* inL, const float* inR,
                             const float* keyL, const float* keyR)
 {
-    retargetDelay();
+    if (crossfadeRemaining == 0 && std::fabs(block.target - currentDelay) > 1e-7)
+        retargetDelay();
     Frame fr;
     fr.now = samplesWritten;
     readInput(sb, i, fr, inL, inR, keyL, keyR);

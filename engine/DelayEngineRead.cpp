@@ -13,8 +13,10 @@ DelayEngine::HistoryPoint DelayEngine::locate(double x) const
     const auto written = static_cast<std::int64_t>(samplesWritten);
     const auto from = static_cast<std::int64_t>(validFrom);
     const auto size = static_cast<std::int64_t>(historySize);
-    if (!std::isfinite(x) || x < static_cast<double>(from - 1) ||
-        x >= static_cast<double>(written) || static_cast<double>(written) - x >= size - 2.0)
+    // Written so that NaN and infinities fail it too.
+    const bool readable = x >= static_cast<double>(from - 1) && x < static_cast<double>(written) &&
+                          static_cast<double>(written) - x < size - 2.0;
+    if (!readable)
         return pt;
 
     // x >= -1 here, so truncation needs a correction only just below 0 (cheaper than floor).
