@@ -2,11 +2,11 @@
 
 #include "DelayEngineReport.h"
 #include "DelayEngineSlice.h"
+#include "DelayEngineStereo.h"
 #include "LinearRamp.h"
 #include "Parameters.h"
 #include "Plan.h"
 #include "SpatialRoom.h"
-#include "DelayEngineStereo.h"
 #include "WetImpulse.h"
 
 #include <array>
@@ -135,11 +135,12 @@ private:
     inline HistoryPoint locate(double x) const;
     inline float valueAt(const HistoryPoint& pt, int channel) const;
     inline StereoSample readBoth(double x) const;
-    template <class Distance> StereoSample blendHeads(const Frame& fr, Distance distance) const;
-    StereoSample readLoopHeads(const Frame& fr) const;
-    StereoSample guardTail(const Frame& fr, StereoSample q) const;
-    StereoSample readOffsetTaps(const Frame& fr, float timing);
-    float readWidthTap(const Frame& fr) const;
+    template <class Distance>
+    inline StereoSample blendHeads(const Frame& fr, Distance distance) const;
+    inline StereoSample readLoopHeads(const Frame& fr) const;
+    inline StereoSample guardTail(const Frame& fr, StereoSample q) const;
+    inline StereoSample readOffsetTaps(const Frame& fr, float timing);
+    inline float readWidthTap(const Frame& fr) const;
 
     // Feedback loop (DelayEngineLoop.cpp).
     void updateCaptureGate();

@@ -1,4 +1,4 @@
-#include "DelayEngine.h"
+#include "DelayEngineHeads.h"
 #include "DelayEngineMath.h"
 
 #include <algorithm>
