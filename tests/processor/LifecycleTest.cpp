@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -113,6 +115,73 @@ TEST(Lifecycle, ResetClearsMetersButKeepsTempoAndTail)
     EXPECT_FALSE(processor->tempoFallback.load());
     EXPECT_EQ(processor->getTailLengthSeconds(), tail);
     processor->setPlayHead(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+juce::MemoryBlock wavBytes(int frames, double rate)
+{
+    juce::MemoryBlock bytes;
+    {
+        auto* stream = new juce::MemoryOutputStream(bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream, rate, 2, 24, {}, 0));
+        juce::AudioBuffer<float> samples(2, frames);
+        samples.clear();
+        samples.setSample(0, 0, 0.5f);
+        samples.setSample(1, 3, 0.25f);
+        writer->writeFromAudioSampleBuffer(samples, 0, frames);
+    }
+    return bytes;
+}
+
+std::unique_ptr<MorVikAudioProcessor> processorWithImport(const juce::MemoryBlock& bytes)
+{
+    auto processor = std::make_unique<MorVikAudioProcessor>();
+    const std::lock_guard<std::mutex> lock(processor->soundLock);
+    processor->impulseData = bytes;
+    return processor;
+}
+
+TEST(LifecycleImpulse, PrepareDecodesForTheRateAndKeepsAMatchingImpulse)
+{
+    auto processor = processorWithImport(wavBytes(4800, 48000.0));
+    processor->prepareToPlay(48000.0, 512);
+    const auto* first = processor->impulse.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(processor->publishedImpulse.load(), first);
+    EXPECT_EQ(processor->impulseSampleRate, 48000.0);
+    EXPECT_EQ(processor->impulseChannels.load(), 2);
+    EXPECT_NEAR(processor->impulseLengthMs.load(), 100.0f, 0.01f);
+
+    processor->prepareToPlay(48000.0, 256);
+    EXPECT_EQ(processor->impulse.get(), first);
+
+    processor->prepareToPlay(96000.0, 512);
+    EXPECT_NE(processor->impulse.get(), nullptr);
+    EXPECT_EQ(processor->impulseSampleRate, 96000.0);
+    EXPECT_EQ(processor->publishedImpulse.load(), processor->impulse.get());
+    EXPECT_TRUE(processor->retiredImpulses.empty());
+}
+
+TEST(LifecycleImpulse, RejectedBytesLeaveTheRoomWithoutImpulse)
+{
+    auto processor = processorWithImport(wavBytes(4800, 48000.0));
+    processor->prepareToPlay(44100.0, 512);
+    ASSERT_NE(processor->impulse, nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(processor->soundLock);
+        processor->impulseData = juce::MemoryBlock("not a wav file", 14);
+    }
+    processor->prepareToPlay(48000.0, 512);
+    EXPECT_EQ(processor->impulse, nullptr);
+    EXPECT_EQ(processor->publishedImpulse.load(), nullptr);
+    EXPECT_EQ(processor->impulseLengthMs.load(), 0.0f);
+    EXPECT_EQ(processor->impulseSampleRate, 0.0);
 }
 
 } // namespace
