@@ -103,8 +103,9 @@ private:
     void finishReport(const Parameters& p);
     int subBlockLength(int samplesLeft) const;
 
-    // Per-sample pass. Steps marked inline are defined in the file of their concern and used
-    // only there, so the compiler can fold them into the pass.
+    // Per-sample pass. Steps marked inline are defined in the file of their concern (the head
+    // reads in DelayEngineHeads.h) and used only where that file is compiled in, so the
+    // compiler can fold them into the pass.
     void runSample(SubBlock& sb, int i, const float* inL, const float* inR, const float* keyL,
                    const float* keyR);
     inline void readInput(SubBlock& sb, int i, Frame& fr, const float* inL, const float* inR,
@@ -123,7 +124,7 @@ private:
     inline void storeSampleControls(SubBlock& sb, int i) const;
     inline void advanceClock();
 
-    // Delay heads (DelayEngineDelay.cpp, DelayEngineRead.cpp).
+    // Delay heads (DelayEngineDelay.cpp, DelayEngineHeads.h).
     struct HistoryPoint
     {
         bool valid, has0, has1, hasm, lagrange;

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "FakeImpulse.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,9 @@ TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
         {morvik::algorithmHiFi, morvik::routingStereo, morvik::roomStudio, 0.4f},
         {morvik::algorithmDiffuse, morvik::routingPingL, morvik::roomConcertHall, -0.5f},
         {morvik::algorithmGlide, morvik::routingCross, morvik::roomOff, 0.0f},
+        {morvik::algorithmClean, morvik::routingPingR, morvik::roomImpulse, 0.2f},
     };
+    FakeImpulse impulse(0.25f); // block-wise and per-sample answers agree
     for (const auto& setup : setups)
     {
         morvik::Parameters p = neutralParameters(0.0123);
@@ -250,12 +253,12 @@ TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
 
         Signal reference = in;
         auto engine = preparedEngine();
-        runBlocks(*engine, reference, p, plan, 64, nullptr, &key);
+        runBlocks(*engine, reference, p, plan, 64, &impulse, &key);
         for (int blockSize : {1, 37, 512})
         {
             Signal out = in;
             auto other = preparedEngine();
-            runBlocks(*other, out, p, plan, blockSize, nullptr, &key);
+            runBlocks(*other, out, p, plan, blockSize, &impulse, &key);
             ASSERT_EQ(out.left, reference.left) << setup.algorithm << " blocks of " << blockSize;
             ASSERT_EQ(out.right, reference.right) << setup.algorithm << " blocks of " << blockSize;
         }
