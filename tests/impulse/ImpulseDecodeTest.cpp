@@ -287,7 +287,7 @@ const Case cases[] = {
     {"extensible extension size 22", [] { return file({.subFormat = 1, .extensionSize = 22}); },
      true},
     {"extensible body 39", [] { return file({.subFormat = 1, .bodySize = 39}); }, false},
-    {"extensible unknown sub-format", [] { return file({.subFormat = 0x55}); }, false},
+    {"extensible MPEG sub-format", [] { return file({.subFormat = 0x55}); }, false},
     // Length.
     {"3 s at 48 kHz", [] { return file({.bits = 8}, 144000); }, true},
     {"3 s and a frame at 48 kHz", [] { return file({.bits = 8}, 144001); }, false},
