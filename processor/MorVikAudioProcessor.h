@@ -23,6 +23,14 @@
 class MorVikAudioProcessor : public juce::AudioProcessor
 {
 public:
+    // The channels the engine reads its ducking key from; null when absent.
+    struct DuckKey
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        bool missing = false;
+    };
+
     MorVikAudioProcessor();
     ~MorVikAudioProcessor() override;
 
@@ -139,8 +147,12 @@ private:
     void bindParameterValues();
     void resetAudioSide();
     void readConsistentCopy();
+    void notePresses();
+    bool canRun(const juce::AudioBuffer<float>& buffer) const;
+    DuckKey chooseDuckKey(const juce::AudioBuffer<float>& buffer) const;
     morvik::WetImpulse* borrowImpulse();
     void copyTelemetry(const morvik::EngineReport& report);
+    void publishBlockTail(const morvik::Parameters& parameters);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorVikAudioProcessor)
 };

@@ -29,14 +29,6 @@ morvik::HostTempo readHostTempo(juce::AudioPlayHead* playHead)
     return tempo;
 }
 
-// The channels the engine reads its ducking key from; null when absent.
-struct DuckKey
-{
-    const float* left = nullptr;
-    const float* right = nullptr;
-    bool missing = false;
-};
-
 } // namespace
 
 void MorVikAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -56,52 +48,19 @@ void MorVikAudioProcessor::process(juce::AudioBuffer<float>& buffer, bool hostBy
     readConsistentCopy();
     const auto tempo = readHostTempo(getPlayHead());
     auto parameters = morvik::blockParameters(parameterSnapshot, tempo, hostBypassed);
-
-    if (morvik::triggerFires(parameterSnapshot[morvik::paramThrowTrigger],
-                             throwTriggerCount.load(std::memory_order_relaxed), throwTriggerHigh,
-                             throwTriggerSeen))
-        throwPending = true;
-    if (morvik::triggerFires(parameterSnapshot[morvik::paramPanicTrigger],
-                             panicTriggerCount.load(std::memory_order_relaxed), panicTriggerHigh,
-                             panicTriggerSeen))
-        panicPending = true;
-
+    notePresses();
     // A block the engine cannot run leaves the buffer as the host gave it and
     // keeps pending presses for the next one.
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0 || !audioPrepared || getBusCount(false) == 0)
-        return;
-    const int outputChannels = getChannelCountOfBus(false, 0);
-    if (outputChannels == 0 || buffer.getNumChannels() < outputChannels)
+    if (!canRun(buffer))
         return;
 
-    const auto key = [&]
-    {
-        DuckKey chosen;
-        if (parameterSnapshot[morvik::paramDuckSource] <= 0.5f)
-        {
-            chosen.left = buffer.getReadPointer(0);
-            chosen.right = outputChannels > 1 ? buffer.getReadPointer(1) : nullptr;
-            return chosen;
-        }
-        const int mainInputs = getBusCount(true) > 0 ? getChannelCountOfBus(true, 0) : 0;
-        const int sidechainChannels = getBusCount(true) > 1 ? getChannelCountOfBus(true, 1) : 0;
-        if (sidechainChannels == 0 || mainInputs + sidechainChannels > buffer.getNumChannels())
-        {
-            chosen.missing = true;
-            return chosen;
-        }
-        chosen.left = buffer.getReadPointer(mainInputs);
-        chosen.right = sidechainChannels > 1 ? buffer.getReadPointer(mainInputs + 1) : nullptr;
-        return chosen;
-    }();
-
+    const auto key = chooseDuckKey(buffer);
     parameters.throwFired = throwPending;
     parameters.panicFired = panicPending;
+    const bool stereo = getChannelCountOfBus(false, 0) > 1;
     morvik::WetImpulse* borrowed = borrowImpulse();
-    engine.process(buffer.getWritePointer(0),
-                   outputChannels > 1 ? buffer.getWritePointer(1) : nullptr, key.left, key.right,
-                   numSamples, parameters, audioPlan, borrowed);
+    engine.process(buffer.getWritePointer(0), stereo ? buffer.getWritePointer(1) : nullptr,
+                   key.left, key.right, buffer.getNumSamples(), parameters, audioPlan, borrowed);
     impulseInUse.store(nullptr, std::memory_order_release);
     throwPending = false;
     panicPending = false;
@@ -111,16 +70,51 @@ void MorVikAudioProcessor::process(juce::AudioBuffer<float>& buffer, bool hostBy
     beatsPerBar.store(tempo.beatsPerBar, std::memory_order_relaxed);
     tempoFallback.store(tempo.fallback, std::memory_order_relaxed);
     sidechainMissing.store(key.missing && parameters.duck > 0.0f, std::memory_order_relaxed);
+    publishBlockTail(parameters);
+}
 
-    morvik::TailInputs tail;
-    tail.bypassCut = parameters.bypass && !parameters.spill;
-    tail.hold = parameters.hold;
-    tail.delaySeconds = parameters.delaySeconds;
-    tail.feedback = parameters.feedback;
-    tail.room = audioPlan.room;
-    tail.algorithm = audioPlan.algorithm;
-    tail.impulseLengthMs = impulseLengthMs.load(std::memory_order_relaxed);
-    tailSeconds.store(morvik::tailLengthSeconds(tail), std::memory_order_relaxed);
+void MorVikAudioProcessor::notePresses()
+{
+    if (morvik::triggerFires(parameterSnapshot[morvik::paramThrowTrigger],
+                             throwTriggerCount.load(std::memory_order_relaxed), throwTriggerHigh,
+                             throwTriggerSeen))
+        throwPending = true;
+    if (morvik::triggerFires(parameterSnapshot[morvik::paramPanicTrigger],
+                             panicTriggerCount.load(std::memory_order_relaxed), panicTriggerHigh,
+                             panicTriggerSeen))
+        panicPending = true;
+}
+
+// Before preparation the engine has no history, so a block there would
+// swallow presses without acting on them.
+bool MorVikAudioProcessor::canRun(const juce::AudioBuffer<float>& buffer) const
+{
+    if (buffer.getNumSamples() <= 0 || !audioPrepared || getBusCount(false) == 0)
+        return false;
+    const int outputChannels = getChannelCountOfBus(false, 0);
+    return outputChannels > 0 && buffer.getNumChannels() >= outputChannels;
+}
+
+MorVikAudioProcessor::DuckKey
+MorVikAudioProcessor::chooseDuckKey(const juce::AudioBuffer<float>& buffer) const
+{
+    DuckKey key;
+    if (parameterSnapshot[morvik::paramDuckSource] <= 0.5f)
+    {
+        key.left = buffer.getReadPointer(0);
+        key.right = getChannelCountOfBus(false, 0) > 1 ? buffer.getReadPointer(1) : nullptr;
+        return key;
+    }
+    const int mainInputs = getBusCount(true) > 0 ? getChannelCountOfBus(true, 0) : 0;
+    const int sidechainChannels = getBusCount(true) > 1 ? getChannelCountOfBus(true, 1) : 0;
+    if (sidechainChannels == 0 || mainInputs + sidechainChannels > buffer.getNumChannels())
+    {
+        key.missing = true;
+        return key;
+    }
+    key.left = buffer.getReadPointer(mainInputs);
+    key.right = sidechainChannels > 1 ? buffer.getReadPointer(mainInputs + 1) : nullptr;
+    return key;
 }
 
 void MorVikAudioProcessor::copyTelemetry(const morvik::EngineReport& report)
@@ -143,4 +137,17 @@ void MorVikAudioProcessor::copyTelemetry(const morvik::EngineReport& report)
     engineDelayMs.store(report.delayMs, relaxed);
     morvik::raisePeakHold(inputPeakHold, report.inputPeak);
     morvik::raisePeakHold(outputPeakHold, report.outputPeak);
+}
+
+void MorVikAudioProcessor::publishBlockTail(const morvik::Parameters& parameters)
+{
+    morvik::TailInputs tail;
+    tail.bypassCut = parameters.bypass && !parameters.spill;
+    tail.hold = parameters.hold;
+    tail.delaySeconds = parameters.delaySeconds;
+    tail.feedback = parameters.feedback;
+    tail.room = audioPlan.room;
+    tail.algorithm = audioPlan.algorithm;
+    tail.impulseLengthMs = impulseLengthMs.load(std::memory_order_relaxed);
+    tailSeconds.store(morvik::tailLengthSeconds(tail), std::memory_order_relaxed);
 }
