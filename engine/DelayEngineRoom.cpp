@@ -19,8 +19,7 @@ int DelayEngine::targetRoomOf(const Plan& plan, const WetImpulse* impulse)
     return kind == impulseRoom && impulse == nullptr ? roomOff : kind;
 }
 
-// The impulse is only compared with the one of earlier blocks, never called through the stored
-// pointer: every call goes to the impulse lent to this block.
+// After a reset the room is taken over at once, its send already at the target.
 void DelayEngine::takeOverRoom(int kind, WetImpulse* impulse, float space)
 {
     switchRoom(kind, impulse);
@@ -142,6 +141,8 @@ void DelayEngine::runRoomSample(SubBlock& sb, int i)
     }
 }
 
+// The stored impulse only recognises an exchange later; every call goes to the impulse lent
+// to the current block.
 void DelayEngine::switchRoom(int kind, WetImpulse* impulse)
 {
     roomKind = kind;
