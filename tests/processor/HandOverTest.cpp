@@ -128,8 +128,8 @@ TEST(ImpulseHandOver, ImpulseInTheHazardSlotWaitsForTheNextReclaim)
 class WatchedImpulse : public RoomImpulse
 {
 public:
-    explicit WatchedImpulse(std::atomic<int>& misuse)
-        : RoomImpulse(unitSample, unitSample, 1, 1, 2, 48000.0), misuse(misuse)
+    WatchedImpulse(std::atomic<int>& misuse, std::atomic<int>& uses)
+        : RoomImpulse(unitSample, unitSample, 1, 1, 2, 48000.0), misuse(misuse), uses(uses)
     {
     }
     ~WatchedImpulse() override { alive.store(0); }
@@ -138,6 +138,7 @@ public:
     {
         if (alive.load() != aliveMark)
             misuse.fetch_add(1);
+        uses.fetch_add(1);
         RoomImpulse::tickBlock(inL, inR, outL, outR, n);
     }
 
@@ -146,6 +147,7 @@ private:
     static constexpr float unitSample[1] = {1.0f};
     std::atomic<int> alive{aliveMark};
     std::atomic<int>& misuse;
+    std::atomic<int>& uses;
 };
 
 TEST(ImpulseHandOver, ExchangesDuringPlaybackNeverFreeTheImpulseInUse)
@@ -157,6 +159,7 @@ TEST(ImpulseHandOver, ExchangesDuringPlaybackNeverFreeTheImpulseInUse)
     setPlain(*processor, "space", 1.0f);
 
     std::atomic<int> misuse{0};
+    std::atomic<int> uses{0};
     std::atomic<bool> running{true};
     std::thread audio(
         [&]
@@ -169,11 +172,12 @@ TEST(ImpulseHandOver, ExchangesDuringPlaybackNeverFreeTheImpulseInUse)
     for (int i = 0; i < 3000; ++i)
     {
         const std::lock_guard<std::mutex> lock(processor->soundLock);
-        processor->publishImpulseUnlocked(std::make_unique<WatchedImpulse>(misuse), 48000.0);
+        processor->publishImpulseUnlocked(std::make_unique<WatchedImpulse>(misuse, uses), 48000.0);
     }
     running.store(false);
     audio.join();
     EXPECT_EQ(misuse.load(), 0);
+    EXPECT_GT(uses.load(), 0);
     EXPECT_EQ(processor->impulseInUse.load(), nullptr);
     const std::lock_guard<std::mutex> lock(processor->soundLock);
     processor->reclaimRetiredUnlocked();
