@@ -16,6 +16,13 @@
 namespace morvik
 {
 
+// The linear gain of the last decibel value converted.
+struct DecibelCache
+{
+    float db = 0.0f;
+    float gain = 1.0f;
+};
+
 // The whole real-time signal path: a 16-second stereo history on an absolute sample clock,
 // the four delay engines, the feedback loop with its routings, the repeat story, captured
 // slices and the wet output stage with its room. `process` never allocates, locks or waits;
@@ -63,6 +70,7 @@ private:
         int shortFadeLength = 1; // 2 ms: output-mute fades and slice levels
         double target = 1.0;     // requested delay in samples, limited
         double maxDelay = 1.0;
+        double coefficientRate = 0.0; // rate the four coefficients below were computed for
         float loopLowpassCoefficient = 0.0f;
         float dcPole = 0.0f;
         float duckAttack = 0.0f;
@@ -263,6 +271,7 @@ private:
     bool impulseClearPending = true;
 
     BlockValues block;
+    DecibelCache inputTrim, outputTrim;
 };
 
 } // namespace morvik

@@ -12,10 +12,16 @@ using engine::controlValue;
 namespace
 {
 
-float levelOfDb(float db, float lo, float hi)
+// Trims are converted only when they change: pow is costly next to a small host block.
+float levelOfDb(DecibelCache& cache, float db, float lo, float hi)
 {
     const float limited = controlValue(db, lo, hi, 0.0f);
-    return static_cast<float>(std::pow(10.0, limited / 20.0));
+    if (limited != cache.db)
+    {
+        cache.db = limited;
+        cache.gain = static_cast<float>(std::pow(10.0, limited / 20.0));
+    }
+    return cache.gain;
 }
 
 float flag(bool on)
@@ -70,8 +76,8 @@ void DelayEngine::setBlockRampTargets(const Parameters& p, const Plan& plan)
     spaceRamp.setTarget(controlValue(p.space, 0.0f, 1.0f, fallback.space), n, primed);
     duckRamp.setTarget(controlValue(p.duck, 0.0f, 1.0f, fallback.duck), n, primed);
     toneRamp.setTarget(controlValue(p.tone, -1.0f, 1.0f, fallback.tone), n, primed);
-    inputGainRamp.setTarget(levelOfDb(p.inputTrimDb, -24.0f, 24.0f), n, primed);
-    outputGainRamp.setTarget(levelOfDb(p.outputTrimDb, -24.0f, 12.0f), n, primed);
+    inputGainRamp.setTarget(levelOfDb(inputTrim, p.inputTrimDb, -24.0f, 24.0f), n, primed);
+    outputGainRamp.setTarget(levelOfDb(outputTrim, p.outputTrimDb, -24.0f, 12.0f), n, primed);
     bypassRamp.setTarget(flag(p.bypass), n, primed);
     holdRamp.setTarget(flag(p.hold), n, primed);
     tailGainRamp.setTarget(flag(!p.bypass || p.spill), n, primed);
@@ -124,8 +130,12 @@ void DelayEngine::applyTriggers(const Parameters& p)
         panicRemaining = fadeLength;
 }
 
+// They depend on the rate only, so they are worked out again only when it changed.
 void DelayEngine::computeFilterCoefficients()
 {
+    if (block.coefficientRate == sampleRate)
+        return;
+    block.coefficientRate = sampleRate;
     block.loopLowpassCoefficient =
         engine::onePoleCoefficient(std::min(0.42 * sampleRate, 18000.0), sampleRate);
     block.dcPole = static_cast<float>(std::exp(-75.39822368615503 / sampleRate));
