@@ -49,7 +49,8 @@ public:
     void process(float* outL, float* outR, const float* sidechainL, const float* sidechainR,
                  int numSamples, const Parameters& parameters, const Plan& plan,
                  WetImpulse* impulse);
-    // One interpolated history value at an absolute, fractional sample time (0 left, 1 right).
+    // One interpolated history value at an absolute, fractional sample time (0 left, 1 right;
+    // any other channel reads 0).
     float read(int channel, double absoluteSample) const;
 
     double preparedSampleRate() const { return sampleRate; }

@@ -99,6 +99,7 @@ TEST(EngineFrame, ReadInterpolatesLinearlyWithinTheValidHistoryOnly)
     EXPECT_EQ(engine->read(0, now), 0.0f);
     EXPECT_EQ(engine->read(0, now + 3), 0.0f);
     EXPECT_EQ(engine->read(0, dnan), 0.0f);
+    EXPECT_EQ(engine->read(2, now - 1), 0.0f);
     EXPECT_EQ(engine->read(0, now - static_cast<double>(size - 2)), 0.0f);
     EXPECT_EQ(engine->read(0, now - static_cast<double>(size - 3)),
               stored(now - static_cast<double>(size - 3)));
