@@ -85,6 +85,47 @@ TEST(PlanHandOver, NonFiniteOrOutOfRangeParametersAreCleaned)
     EXPECT_FLOAT_EQ(processor->parameterSnapshot[morvik::paramOutputTrimDb], 12.0f);
 }
 
+TEST(PlanHandOver, ConcurrentPublishesNeverMixTwoPlans)
+{
+    auto processor = preparedProcessor();
+    const auto first = processor->plan;
+    auto second = first;
+    for (auto& stage : second.stages)
+    {
+        stage.action = morvik::actionDarken;
+        stage.levelDb = -6.0f;
+        stage.pan = 0.5f;
+        stage.mute = true;
+    }
+    second.count = 3;
+    second.room = morvik::roomConcertHall;
+    second = morvik::sanitisePlan(second);
+    ASSERT_NE(first, second);
+
+    std::atomic<bool> running{true};
+    std::atomic<int> mixed{0};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 1);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                buffer.clear();
+                processor->processBlock(buffer, midi);
+                if (processor->audioPlan != first && processor->audioPlan != second)
+                    mixed.fetch_add(1);
+                blocks.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 20000 || blocks.load() < 1000; ++i)
+        publishLocked(*processor, i % 2 == 0 ? second : first);
+    running.store(false);
+    audio.join();
+    EXPECT_EQ(mixed.load(), 0);
+}
+
 TEST(ImpulseHandOver, PublishingSetsLengthChannelsAndRate)
 {
     MorVikAudioProcessor processor;
