@@ -85,6 +85,8 @@ TEST(PlanHandOver, NonFiniteOrOutOfRangeParametersAreCleaned)
     EXPECT_FLOAT_EQ(processor->parameterSnapshot[morvik::paramOutputTrimDb], 12.0f);
 }
 
+// The writer stores precomputed words in a tight loop, the way publishPlanUnlocked
+// stores them inside the counter bracket, so that blocks often overlap a store.
 TEST(PlanHandOver, ConcurrentPublishesNeverMixTwoPlans)
 {
     auto processor = preparedProcessor();
@@ -101,6 +103,7 @@ TEST(PlanHandOver, ConcurrentPublishesNeverMixTwoPlans)
     second.room = morvik::roomConcertHall;
     second = morvik::sanitisePlan(second);
     ASSERT_NE(first, second);
+    const morvik::PlanWords words[] = {morvik::planToWords(first), morvik::planToWords(second)};
 
     std::atomic<bool> running{true};
     std::atomic<int> mixed{0};
@@ -119,8 +122,14 @@ TEST(PlanHandOver, ConcurrentPublishesNeverMixTwoPlans)
                 blocks.fetch_add(1);
             }
         });
-    for (int i = 0; i < 20000 || blocks.load() < 1000; ++i)
-        publishLocked(*processor, i % 2 == 0 ? second : first);
+    for (int i = 0; blocks.load() < 20000; ++i)
+    {
+        processor->planRevision.fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (std::size_t w = 0; w < words[0].size(); ++w)
+            processor->publishedPlan[w].store(words[i % 2][w], std::memory_order_relaxed);
+        processor->planRevision.fetch_add(1);
+    }
     running.store(false);
     audio.join();
     EXPECT_EQ(mixed.load(), 0);
