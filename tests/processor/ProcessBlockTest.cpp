@@ -134,6 +134,30 @@ TEST_F(ProcessBlock, MixZeroAndHostBypassPassTheInputExactly)
     expectExact(dry);
 }
 
+TEST_F(ProcessBlock, PeakHoldsKeepTheLargestPeakUntilCleared)
+{
+    juce::AudioBuffer<float> loud(2, 64);
+    loud.clear();
+    loud.setSample(1, 10, -0.9f);
+    processor->processBlock(loud, midi);
+    EXPECT_FLOAT_EQ(processor->engineInputPeak.load(), 0.9f);
+    const float loudOutput = processor->outputPeakHold.load();
+    EXPECT_GT(loudOutput, 0.0f);
+
+    juce::AudioBuffer<float> quiet(2, 64);
+    quiet.clear();
+    quiet.setSample(0, 0, 0.1f);
+    processor->processBlock(quiet, midi);
+    EXPECT_FLOAT_EQ(processor->engineInputPeak.load(), 0.1f);
+    EXPECT_FLOAT_EQ(processor->inputPeakHold.load(), 0.9f);
+
+    processor->inputPeakHold.store(0.0f); // the editor read it
+    quiet.clear();
+    quiet.setSample(0, 0, 0.1f);
+    processor->processBlock(quiet, midi);
+    EXPECT_FLOAT_EQ(processor->inputPeakHold.load(), 0.1f);
+}
+
 TEST(ProcessBlockMono, MonoLayoutRunsOneChannel)
 {
     MorVikAudioProcessor processor;
