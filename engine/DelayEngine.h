@@ -77,6 +77,24 @@ private:
         float duckAttack = 0.0f;
         float duckRelease = 0.0f;
         float loopLimit = 16.0f;
+        // The repeat story's view of the plan and the behaviour.
+        int behavior = behaviorEcho;
+        float swing = 0.0f;
+        int stageCount = 1; // plan count limited to 1..8
+        bool anyOutputMuted = false;
+        bool hasNonReplyAction = false;
+        float driftPan[maxStages]{};
+    };
+
+    // The stage values last turned into ramp targets; invalid at the start of every block so
+    // that plan edits are picked up.
+    struct StageCache
+    {
+        bool valid = false;
+        int stage = 0;
+        float evolve = 0.0f;
+        float space = 0.0f;
+        float blend = 0.0f;
     };
 
     // Per-sample values handed from the per-sample pass to the room and output passes.
@@ -99,6 +117,7 @@ private:
         float crossfade;  // cross-fade position x, 1 when none runs
         bool crossfading; // a cross-fade runs on this sample
         float outputMute;
+        float stageBlend; // blend x evolve of the current stage
         float wet[2];
     };
 
@@ -161,16 +180,27 @@ private:
     inline void storeHistoryValue(int channel, float w);
     inline void advanceDiffuser();
 
-    // Repeat story (DelayEngineStory.cpp).
+    // Repeat story: start and behaviour changes (DelayEngineStory.cpp), the event clock
+    // (DelayEngineEvents.cpp), the stage values (DelayEngineStages.cpp).
     void applyBehaviourChange(int behavior);
-    void prepareStageValues(const Plan& plan);
     void startStory(const Frame& fr);
     void fireRepeatEvent();
-    void updateStageValues();
+    int sliceActionOf(int stage) const;
+    void launchSlice(int stage, int action);
+    double swingShift() const;
+    void prepareStageValues(const Parameters& p, const Plan& plan);
+    void updateStageValues(Frame& fr);
+    void updateOutputMuteTarget(const Stage& st);
+    void setStageTargets(const Stage& st, int stage, float e, float sp, float blend);
+    float smearTarget(const Stage& st, int stage, float blend) const;
 
     // Captured slices (DelayEngineSlices.cpp).
     void resetSlices();
     void playSlices(Frame& fr);
+    void startDuePlayers();
+    void startPlayer(SlicePlayer& player, const SliceEvent& event);
+    void playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend);
+    bool stageSilenced(int stage) const;
 
     // Wet path (DelayEngineWet.cpp).
     void shapeWet(Frame& fr);
@@ -272,6 +302,7 @@ private:
     bool impulseClearPending = true;
 
     BlockValues block;
+    StageCache stageCache;
     DecibelCache inputTrim, outputTrim;
 };
 

@@ -48,7 +48,7 @@ void DelayEngine::setUpBlock(const Parameters& p, const Plan& plan, WetImpulse* 
         cutCleared = false;
     computeFilterCoefficients();
     block.loopLimit = p.safe ? 4.0f : 16.0f;
-    prepareStageValues(plan);
+    prepareStageValues(p, plan);
     report.inputPeak = report.outputPeak = report.wetPeak = 0.0f;
     exchangeImpulse(impulse);
 }

@@ -7,6 +7,7 @@
 namespace morvik::engine
 {
 
+constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 6.283185307179586;
 
 // Decaying states are stored as 0 before they could turn denormal.

@@ -52,7 +52,7 @@ void DelayEngine::runSample(SubBlock& sb, int i, const float* inL, const float* 
     updateCaptureGate();
     startStory(fr);
     fireRepeatEvent();
-    updateStageValues();
+    updateStageValues(fr);
     runLoop(fr);
     shapeWet(fr);
     sb.wetL[i] = fr.wet[0];

@@ -1,4 +1,8 @@
-#include "DelayEngine.h"
+#include "DelayEngineHeads.h"
+#include "DelayEngineMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace morvik
 {
@@ -11,8 +15,115 @@ void DelayEngine::resetSlices()
     activePlayers = 0;
 }
 
-// Captured slices are laid over the wet pair here, before the width stage. No slice is
-// launched until the repeat story fires events.
-void DelayEngine::playSlices(Frame&) {}
+// Due slices start, then every playing slice lays its part over the wet pair, before the
+// width stage. Their loudness follows the blend of the stage heard now.
+void DelayEngine::playSlices(Frame& fr)
+{
+    if (pendingEvents > 0)
+        startDuePlayers();
+    if (activePlayers == 0)
+        return;
+    const float fracture = block.behavior == behaviorFracture ? fractureRamp.current : 1.0f;
+    for (SlicePlayer& player : players)
+        if (player.active)
+            playPlayer(player, fr, fracture, fr.stageBlend);
+}
+
+// Events of a stage that is gone or silenced are discarded; due ones take the first free
+// player, and are lost (and counted) when all players are busy.
+void DelayEngine::startDuePlayers()
+{
+    for (SliceEvent& event : events)
+    {
+        if (!event.active)
+            continue;
+        const bool silenced = stageSilenced(event.stage);
+        if (!silenced && samplesWritten < event.startSample)
+            continue;
+        if (!silenced)
+        {
+            const auto free = std::find_if(players.begin(), players.end(),
+                                           [](const SlicePlayer& p) { return !p.active; });
+            if (free == players.end())
+                ++report.droppedSlices;
+            else
+                startPlayer(*free, event);
+        }
+        event.active = false;
+        --pendingEvents;
+    }
+}
+
+// The slice is centred on the audio the repeat played, but never reaches the present and
+// never leaves the readable history. It lasts at most half an interval.
+void DelayEngine::startPlayer(SlicePlayer& player, const SliceEvent& event)
+{
+    const double now = static_cast<double>(samplesWritten);
+    const double longest = std::max(0.5 * appliedDelay, 4.0);
+    const double wanted = static_cast<double>(event.lengthMs) * sampleRate * 0.001;
+    int length = static_cast<int>(std::max(0.0, std::min(longest, wanted)));
+    if (length < 5)
+        length = 4;
+    const auto samples = static_cast<double>(length);
+    const double centred = std::min(event.sourceTime + 0.5 * samples, now - 1.0) - samples + 1.0;
+    const double oldest = std::max(now - block.maxDelay + 1.0, static_cast<double>(validFrom));
+
+    player.active = true;
+    player.action = event.action;
+    player.position = 0;
+    player.sliceLength = length;
+    player.total = event.action == actionStutter ? 3 * length : length;
+    player.sourceStart = std::max(centred, oldest);
+    player.gain = event.gain;
+    player.stage = event.stage;
+    player.level = 1.0f;
+    ++activePlayers;
+}
+
+// STUTTER repeats the slice three times, each with its own raised-cosine edges; REVERSE reads
+// it backwards; GHOST plays it once. A silenced stage fades its slices out in 2 ms.
+void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend)
+{
+    const int length = player.sliceLength;
+    int edge = player.position;   // where the edge windows are measured
+    int offset = player.position; // read position within the slice
+    int span = player.total;
+    if (player.action == actionStutter)
+    {
+        edge = offset = player.position % length;
+        span = length;
+    }
+    else if (player.action == actionReverse)
+        offset = length - 1 - player.position;
+
+    const int distance = std::min(span - edge - 1, edge);
+    const int fade = std::max(1, std::min(fadeLength, length / 2));
+    const float window =
+        distance < fade
+            ? static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade))
+            : 1.0f;
+    if (stageSilenced(player.stage))
+        player.level =
+            std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);
+
+    const float amount = fracture * player.gain * window * blend * player.level;
+    if (amount > 0.0f)
+    {
+        const StereoSample s = readBoth(player.sourceStart + static_cast<double>(offset));
+        fr.wet[0] += amount * s.left;
+        fr.wet[1] += amount * s.right;
+    }
+    if (++player.position >= player.total || player.level == 0.0f)
+    {
+        player.active = false;
+        --activePlayers;
+    }
+}
+
+bool DelayEngine::stageSilenced(int stage) const
+{
+    return stage < 0 || stage >= block.stageCount ||
+           block.plan->stages[static_cast<std::size_t>(stage)].outputMuted;
+}
 
 } // namespace morvik

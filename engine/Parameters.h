@@ -5,6 +5,15 @@
 namespace morvik
 {
 
+// How the stages of the plan are read. Any other value gets none of the special rules.
+enum Behavior : std::int32_t
+{
+    behaviorEcho = 0,
+    behaviorGroove,
+    behaviorDrift,
+    behaviorFracture
+};
+
 // What the processor hands the engine for one block. The defaults are the sound of a fresh
 // instance (1/8 dotted at 120 BPM, THROW window 1/16); the engine also falls back to them for a
 // smoothed field that is not finite.
