@@ -59,10 +59,67 @@ float gainFor(std::int32_t length, double rt60, double sampleRate)
     return static_cast<float>(std::pow(0.001, length / (rt60 * sampleRate)));
 }
 
-void advance(std::int32_t& index, std::int32_t length)
+std::int32_t advanced(std::int32_t index, std::int32_t length)
 {
-    if (++index >= length)
-        index = 0;
+    const std::int32_t next = index + 1;
+    return next < length ? next : 0;
+}
+
+template <bool filled> float passAllpass(SpatialRoom& room, int j, float v)
+{
+    float* const line = room.allpasses[j].data();
+    const std::int32_t index = room.allpassIndex[j];
+    const float delayed = !filled && room.age < room.allpassLength[j] ? 0.0f : line[index];
+    const float y = delayed - allpassGain * v;
+    line[index] = flushed(v + allpassGain * y);
+    room.allpassIndex[j] = advanced(index, room.allpassLength[j]);
+    return y;
+}
+
+template <bool filled> void readLines(const SpatialRoom& room, float (&o)[SpatialRoom::numLines])
+{
+    for (int k = 0; k < SpatialRoom::numLines; ++k)
+        o[k] = !filled && room.age < room.lineLength[k] ? 0.0f
+                                                        : room.lines[k].data()[room.lineIndex[k]];
+}
+
+// Householder feedback: every line gets its own output minus a quarter of the sum, through
+// its damper and decay gain, plus its share of the diffused input. The arithmetic has a loop
+// of its own over local arrays, so that the compiler can run it on several lines at once.
+void feedLines(SpatialRoom& room, const float (&o)[SpatialRoom::numLines], float aL, float aR)
+{
+    constexpr int n = SpatialRoom::numLines;
+    const float m = -0.25f * (o[0] + o[1] + o[2] + o[3] + o[4] + o[5] + o[6] + o[7]);
+    const float damping = room.damping;
+    const float side[n] = {aL, aR, aL, aR, aL, aR, aL, aR};
+    std::array<float, n> state = room.dampState;
+    const std::array<float, n> gain = room.lineGain;
+    float written[n];
+    for (int k = 0; k < n; ++k)
+    {
+        state[k] = flushed(state[k] + (m + o[k] - state[k]) * damping);
+        written[k] = flushed(state[k] * gain[k] + injectionGain[k] * side[k]);
+    }
+    room.dampState = state;
+    for (int k = 0; k < n; ++k)
+        room.lines[k].data()[room.lineIndex[k]] = written[k];
+    for (int k = 0; k < n; ++k)
+        room.lineIndex[k] = advanced(room.lineIndex[k], room.lineLength[k]);
+}
+
+// `filled`: the room is at least as old as its longest line or allpass, so every read comes
+// from the array and the age checks can be left out.
+template <bool filled> std::pair<float, float> step(SpatialRoom& room, float left, float right)
+{
+    const float aL = passAllpass<filled>(room, 2, passAllpass<filled>(room, 0, left));
+    const float aR = passAllpass<filled>(room, 3, passAllpass<filled>(room, 1, right));
+    float o[SpatialRoom::numLines];
+    readLines<filled>(room, o);
+    feedLines(room, o, aL, aR);
+    if (room.age < SpatialRoom::maxAge)
+        ++room.age;
+    return {0.5f * (o[0] + o[2]) - 0.5f * (o[4] + o[6]),
+            0.5f * (o[1] + o[3]) - 0.5f * (o[5] + o[7])};
 }
 
 } // namespace
@@ -102,6 +159,8 @@ void SpatialRoom::setMode(int kind)
     }
     for (int j = 0; j < numAllpasses; ++j)
         allpassLength[j] = lengthInSamples(sampleRate, allpassSeconds[j], c.size);
+    filledAge = std::max(*std::max_element(lineLength.begin(), lineLength.end()),
+                         *std::max_element(allpassLength.begin(), allpassLength.end()));
     damping = static_cast<float>(1.0 - std::exp(-2.0 * pi * c.dampingHz / sampleRate));
 }
 
@@ -109,47 +168,7 @@ std::pair<float, float> SpatialRoom::tick(float left, float right)
 {
     if (lines[0].empty())
         return {0.0f, 0.0f};
-    const float aL = passAllpass(2, passAllpass(0, left));
-    const float aR = passAllpass(3, passAllpass(1, right));
-    const std::array<float, numLines> o = readLines();
-    feedLines(o, aL, aR);
-    if (age < maxAge)
-        ++age;
-    return {0.5f * (o[0] + o[2]) - 0.5f * (o[4] + o[6]),
-            0.5f * (o[1] + o[3]) - 0.5f * (o[5] + o[7])};
-}
-
-float SpatialRoom::passAllpass(int j, float v)
-{
-    std::vector<float>& line = allpasses[j];
-    std::int32_t& index = allpassIndex[j];
-    const float delayed = age < allpassLength[j] ? 0.0f : line[index];
-    const float y = delayed - allpassGain * v;
-    line[index] = flushed(v + allpassGain * y);
-    advance(index, allpassLength[j]);
-    return y;
-}
-
-std::array<float, SpatialRoom::numLines> SpatialRoom::readLines() const
-{
-    std::array<float, numLines> o{};
-    for (int k = 0; k < numLines; ++k)
-        o[k] = age < lineLength[k] ? 0.0f : lines[k][lineIndex[k]];
-    return o;
-}
-
-// Householder feedback: every line gets its own output minus a quarter of the sum, through
-// its damper and decay gain, plus its share of the diffused input.
-void SpatialRoom::feedLines(const std::array<float, numLines>& o, float aL, float aR)
-{
-    const float m = -0.25f * (o[0] + o[1] + o[2] + o[3] + o[4] + o[5] + o[6] + o[7]);
-    for (int k = 0; k < numLines; ++k)
-    {
-        dampState[k] = flushed(dampState[k] + (m + o[k] - dampState[k]) * damping);
-        const float injection = injectionGain[k] * (k % 2 == 0 ? aL : aR);
-        lines[k][lineIndex[k]] = flushed(dampState[k] * lineGain[k] + injection);
-        advance(lineIndex[k], lineLength[k]);
-    }
+    return age >= filledAge ? step<true>(*this, left, right) : step<false>(*this, left, right);
 }
 
 } // namespace morvik

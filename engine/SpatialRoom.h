@@ -50,9 +50,8 @@ public:
     std::array<float, numLines> dampState{};
 
 private:
-    float passAllpass(int j, float v);
-    std::array<float, numLines> readLines() const;
-    void feedLines(const std::array<float, numLines>& outputs, float aL, float aR);
+    // `age` from which no line or allpass reads as silent any more (the longest length).
+    std::int32_t filledAge = 0;
 };
 
 } // namespace morvik
