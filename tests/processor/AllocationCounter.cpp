@@ -3,6 +3,17 @@
 #include <cerrno>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MORVIK_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MORVIK_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef MORVIK_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#else
 extern "C"
 {
     void* __libc_malloc(std::size_t size);
@@ -10,6 +21,7 @@ extern "C"
     void* __libc_realloc(void* pointer, std::size_t size);
     void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+#endif
 
 namespace
 {
@@ -41,6 +53,26 @@ std::size_t disarm()
 }
 
 } // namespace allocation_counter
+
+#ifdef MORVIK_SANITIZER_ALLOCATOR
+
+// A sanitizer owns malloc; its allocation hook sees every allocation instead.
+namespace
+{
+
+void onMalloc(const volatile void*, std::size_t)
+{
+    noteAllocation();
+}
+
+void onFree(const volatile void*) {}
+
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+
+} // namespace
+
+#else
 
 extern "C"
 {
@@ -85,3 +117,5 @@ extern "C"
         return 0;
     }
 }
+
+#endif
