@@ -183,8 +183,12 @@ private:
     // Repeat story: start and behaviour changes (DelayEngineStory.cpp), the event clock
     // (DelayEngineEvents.cpp), the stage values (DelayEngineStages.cpp).
     void applyBehaviourChange(int behavior);
-    void startStory(const Frame& fr);
-    void fireRepeatEvent();
+    void startStory(const Frame& fr); // while the story is not running
+    bool repeatEventDue() const
+    {
+        return storyRunning && nextEventTime <= static_cast<double>(samplesWritten) + 0.5;
+    }
+    void fireRepeatEvent(); // when an event is due
     int sliceActionOf(int stage) const;
     void launchSlice(int stage, int action);
     double swingShift() const;
@@ -196,7 +200,8 @@ private:
 
     // Captured slices (DelayEngineSlices.cpp).
     void resetSlices();
-    void playSlices(Frame& fr);
+    bool slicesBusy() const { return pendingEvents > 0 || activePlayers > 0; }
+    void playSlices(Frame& fr); // while slices wait or play
     void startDuePlayers();
     void startPlayer(SlicePlayer& player, const SliceEvent& event);
     void playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend);

@@ -10,9 +10,6 @@ namespace morvik
 // previous event time, not from now, so it never drifts.
 void DelayEngine::fireRepeatEvent()
 {
-    const auto now = static_cast<double>(samplesWritten);
-    if (!storyRunning || !(nextEventTime <= now + 0.5))
-        return;
     const auto count = static_cast<std::uint32_t>(block.stageCount);
     const auto stage = static_cast<int>(eventCounter % count);
     report.lastEventSample = samplesWritten;

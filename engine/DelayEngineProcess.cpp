@@ -50,8 +50,10 @@ void DelayEngine::runSample(SubBlock& sb, int i, const float* inL, const float* 
     updateLowMonoCoefficient();
     sb.lowMonoCoefficient[i] = lowMonoCoefficient;
     updateCaptureGate();
-    startStory(fr);
-    fireRepeatEvent();
+    if (!storyRunning)
+        startStory(fr);
+    if (repeatEventDue())
+        fireRepeatEvent();
     updateStageValues(fr);
     runLoop(fr);
     shapeWet(fr);

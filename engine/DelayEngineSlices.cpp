@@ -99,9 +99,8 @@ void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, flo
     const int distance = std::min(span - edge - 1, edge);
     const int fade = std::max(1, std::min(fadeLength, length / 2));
     const float window =
-        distance < fade
-            ? static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade))
-            : 1.0f;
+        distance < fade ? static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade))
+                        : 1.0f;
     if (stageSilenced(player.stage))
         player.level =
             std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);

@@ -35,9 +35,14 @@ void DelayEngine::prepareStageValues(const Parameters& p, const Plan& plan)
 // when the stage or what scales it changed; the ramps move over 20 ms from the event on.
 void DelayEngine::updateStageValues(Frame& fr)
 {
-    const int cs = report.stageIndex % block.stageCount;
+    // The stage number stays below the count unless the plan got shorter since its event.
+    const int index = report.stageIndex;
+    const int cs = index < block.stageCount ? index : index % block.stageCount;
     const Stage& st = block.plan->stages[static_cast<std::size_t>(cs)];
-    updateOutputMuteTarget(st);
+    if (block.anyOutputMuted)
+        updateOutputMuteTarget(st);
+    else // nothing to mute, nothing to look ahead for
+        outputMutedRamp.setTarget(1.0f, block.shortFadeLength, rampsPrimed);
 
     const bool stageChanged = !stageCache.valid || cs != stageCache.stage;
     if (stageChanged)
@@ -58,13 +63,14 @@ void DelayEngine::updateStageValues(Frame& fr)
     fr.stageBlend = blend;
 }
 
-// An output-muted stage fades out within 2 ms and a fifth of the interval; when the next
-// event brings a change, the fade starts early enough to be complete at that event.
+// With an output-muted stage in the plan: such a stage fades out within 2 ms and a fifth of the
+// interval; when the next event brings a change, the fade starts early enough to be complete
+// at that event.
 void DelayEngine::updateOutputMuteTarget(const Stage& st)
 {
     bool muted = st.outputMuted;
     int n = block.shortFadeLength;
-    if (block.anyOutputMuted && storyRunning)
+    if (storyRunning)
     {
         const int fifth = static_cast<int>(0.2 * appliedDelay);
         n = fifth <= 0 ? 1 : std::min(block.shortFadeLength, fifth);

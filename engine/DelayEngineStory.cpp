@@ -22,8 +22,6 @@ void DelayEngine::applyBehaviourChange(int behavior)
 // runs until the wet sound is forgotten, whether or not input continues.
 void DelayEngine::startStory(const Frame& fr)
 {
-    if (storyRunning)
-        return;
     const Parameters& p = *block.parameters;
     const bool captureClosed = block.plan->throwOnly && samplesWritten >= throwEnd;
     const double loudest = std::max(std::fabs(fr.inL), std::fabs(fr.inR));

@@ -14,7 +14,8 @@ using engine::flushed;
 void DelayEngine::shapeWet(Frame& fr)
 {
     applyOutputMute(fr);
-    playSlices(fr);
+    if (slicesBusy())
+        playSlices(fr);
     applyWidth(fr);
     applyTone(fr);
     applySmear(fr);
@@ -92,23 +93,24 @@ void DelayEngine::applySmear(Frame& fr)
         return;
     }
     const auto filled = static_cast<std::int64_t>(fr.now) - static_cast<std::int64_t>(smearStart);
-    for (int c = 0; c < 2; ++c)
-    {
-        float v = fr.wet[c];
-        float y = v;
-        for (int k = 0; k < smearLineCount; ++k)
-        {
-            float* line = smearBuffers[c][k];
-            const float d = filled < smearLength[k] ? 0.0f : line[smearIndex[k]];
-            const float input = y;
-            y = d - 0.55f * input;
-            line[smearIndex[k]] = flushed(input + 0.55f * y);
-        }
-        fr.wet[c] = (1.0f - m) * v + m * y;
-    }
+    // Line by line for both channels at once, so each line's position is read once.
+    float y[2] = {fr.wet[0], fr.wet[1]};
     for (int k = 0; k < smearLineCount; ++k)
-        if (++smearIndex[k] >= smearLength[k])
-            smearIndex[k] = 0;
+    {
+        const std::int32_t at = smearIndex[k];
+        const bool ready = filled >= smearLength[k];
+        for (int c = 0; c < 2; ++c)
+        {
+            float& slot = smearBuffers[c][k][at];
+            const float d = ready ? slot : 0.0f;
+            const float input = y[c];
+            y[c] = d - 0.55f * input;
+            slot = flushed(input + 0.55f * y[c]);
+        }
+        smearIndex[k] = at + 1 >= smearLength[k] ? 0 : at + 1;
+    }
+    for (int c = 0; c < 2; ++c)
+        fr.wet[c] = (1.0f - m) * fr.wet[c] + m * y[c];
 }
 
 void DelayEngine::applyStageLevel(Frame& fr)

@@ -1,11 +1,13 @@
-// Cost of DelayEngine::process for a fresh instance's sound and for a heavy setting, stereo at
-// 48 kHz in host blocks of 64 and 512 samples. Reported per sample frame and as the share of
-// one core that real-time processing at 48 kHz takes (targets: 0.5 % and 1.5 %).
+// Cost of DelayEngine::process for a fresh instance's sound, for a heavy setting and with all
+// eight slice players busy, stereo at 48 kHz in host blocks of 64 and 512 samples. Reported per
+// sample frame and as the share of one core that real-time processing at 48 kHz takes
+// (targets: 0.5 %, 1.5 % and 2 %), with the average number of slices playing.
 
 #include "DelayEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,21 @@ Setup stress(int algorithm)
     return s;
 }
 
+// A one-sample interval launches a STUTTER on every sample; each plays 12 samples, so all
+// eight players stay busy and a third of the slices are lost.
+Setup busySlices()
+{
+    Setup s;
+    s.parameters.behavior = morvik::behaviorFracture;
+    s.parameters.evolve = 1.0f;
+    s.parameters.fracture = 1.0f;
+    s.parameters.delaySeconds = 1.0 / rate;
+    s.plan = morvik::processorDefaultPlan();
+    for (morvik::Stage& stage : s.plan.stages)
+        stage.action = morvik::actionStutter;
+    return s;
+}
+
 void runEngine(benchmark::State& state, const Setup& setup)
 {
     const int block = static_cast<int>(state.range(0));
@@ -68,6 +85,7 @@ void runEngine(benchmark::State& state, const Setup& setup)
     morvik::Parameters p = setup.parameters;
     int position = 0;
     std::int64_t blocks = 0;
+    std::int64_t slicesPlaying = 0;
     for (auto _ : state)
     {
         std::copy_n(inL.begin() + position, block, left.begin());
@@ -81,12 +99,15 @@ void runEngine(benchmark::State& state, const Setup& setup)
         benchmark::DoNotOptimize(right.data());
         position = (position + block) % (signalLength - block);
         ++blocks;
+        slicesPlaying += engine->report.activeSlices;
     }
     const double frames = static_cast<double>(blocks) * block;
     using benchmark::Counter;
     state.counters["ns_per_frame"] = Counter(frames * 1e-9, Counter::kIsRate | Counter::kInvert);
     state.counters["core_pct_48k"] =
         Counter(frames / rate / 100.0, Counter::kIsRate | Counter::kInvert);
+    state.counters["slices_playing"] =
+        static_cast<double>(slicesPlaying) / static_cast<double>(std::max<std::int64_t>(blocks, 1));
 }
 
 void defaultSoundBench(benchmark::State& state)
@@ -109,9 +130,15 @@ void stressDiffuseBench(benchmark::State& state)
     runEngine(state, stress(morvik::algorithmDiffuse));
 }
 
+void busySlicesBench(benchmark::State& state)
+{
+    runEngine(state, busySlices());
+}
+
 } // namespace
 
 BENCHMARK(defaultSoundBench)->Arg(64)->Arg(512);
 BENCHMARK(stressGlideBench)->Arg(64)->Arg(512);
 BENCHMARK(stressHiFiBench)->Arg(64)->Arg(512);
 BENCHMARK(stressDiffuseBench)->Arg(64)->Arg(512);
+BENCHMARK(busySlicesBench)->Arg(64)->Arg(512);
