@@ -1,7 +1,5 @@
 #include "MorVikAudioProcessor.h"
 
-#include "SoundFingerprint.h"
-
 namespace
 {
 
@@ -29,7 +27,9 @@ MorVikAudioProcessor::MorVikAudioProcessor()
     // No other thread exists yet: no lock and no counter bracket needed.
     publishPlanUnlocked(processorStartPlan());
     audioPlan = plan;
-    loadedFingerprint = morvik::soundFingerprint(parameterSnapshot, plan, impulseHash);
+    // The live values, not the table's: the skewed TIME / Free default does not survive
+    // the host parameter's normalised form exactly.
+    loadedFingerprint = soundFingerprintUnlocked();
     updateTailEstimateUnlocked();
 }
 
@@ -102,11 +102,6 @@ const juce::String MorVikAudioProcessor::getProgramName(int)
 }
 
 void MorVikAudioProcessor::changeProgramName(int, const juce::String&) {}
-
-// The host state comes with the sound state tree.
-void MorVikAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
-
-void MorVikAudioProcessor::setStateInformation(const void*, int) {}
 
 bool MorVikAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {

@@ -71,8 +71,32 @@ public:
     void reclaimRetiredUnlocked();
     void updateTailEstimateUnlocked();
 
+    // The sound state: its tree, fingerprint and restore. `Unlocked` means the caller
+    // holds `soundLock`; the others take the locks themselves and must be called
+    // without either lock held.
+    juce::ValueTree soundTreeUnlocked();
+    std::uint64_t soundFingerprintUnlocked() const;
+    bool restoreTree(juce::ValueTree tree, bool full);
+
+    // Edit history and A/B compare; message thread.
+    juce::MemoryBlock captureSound();
+    void beginUserEdit();
+    void endUserEdit();
+    void navigateHistory(bool redo);
+    void selectCompare(int slot);
+
+    // The editor's operations on the sound; message thread.
+    void setPlan(morvik::Plan newPlan, bool asUserEdit);
+    bool trySetStage(int index, const morvik::Stage& stage, std::uint64_t& revision);
+    void fireTrigger(int parameterIndex);
+    void resetSound();
+    void setUiScale(float scale);
+    double previewDelayMs() const;
+    bool isFavorite(const juce::String& presetIdToFind) const;
+    juce::File userPresetDirectory() const;
+
     juce::AudioProcessorValueTreeState valueTreeState;
-    std::mutex soundLock;
+    mutable std::mutex soundLock;
     std::mutex historyLock;
     bool historyRestoring = false;     // history lock
     std::uint64_t historyRevision = 0; // history lock
