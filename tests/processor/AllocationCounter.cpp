@@ -12,7 +12,10 @@
 #endif
 
 #ifdef MORVIK_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes of both gcc and clang export it; only clang ships the header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*));
 #else
 extern "C"
 {

@@ -148,12 +148,12 @@ void RandomSession::makeChanges()
         removeImpulse();
     if (chance(eventChance[panicPress]))
     {
-        press(morvik::paramPanicTrigger, processor.panicTriggerCount);
+        press(morvik::paramPanicTrigger);
         ++eventCount[panicPress];
     }
     if (chance(eventChance[throwPress]))
     {
-        press(morvik::paramThrowTrigger, processor.throwTriggerCount);
+        press(morvik::paramThrowTrigger);
         ++eventCount[throwPress];
     }
     if (chance(eventChance[holdToggle]))
@@ -247,11 +247,11 @@ void RandomSession::removeImpulse()
 
 // Half the presses come from a host automating the trigger parameter, half
 // from the editor's button.
-void RandomSession::press(int parameter, std::atomic<int>& counter)
+void RandomSession::press(int parameter)
 {
     if (below(random, 2) == 0)
     {
-        counter.fetch_add(1);
+        processor.fireTrigger(parameter);
         return;
     }
     setPlain(processor, morvik::parameterSpecs[static_cast<std::size_t>(parameter)].id, 1.0f);
@@ -266,14 +266,10 @@ void RandomSession::toggle(const char* id, Event event)
     ++eventCount[event];
 }
 
+// Through the editor's path; every fourth change is an undoable edit.
 void RandomSession::publish(morvik::Plan plan)
 {
-    const std::lock_guard<std::mutex> lock(processor.soundLock);
-    processor.reclaimRetiredUnlocked();
-    processor.planRevision.fetch_add(1);
-    processor.publishPlanUnlocked(plan);
-    processor.planRevision.fetch_add(1);
-    processor.updateTailEstimateUnlocked();
+    processor.setPlan(plan, below(random, 4) == 0);
 }
 
 void RandomSession::fillInput(float* channel, int samples)

@@ -68,7 +68,7 @@ private:
     void switchEngine();
     void importImpulse();
     void removeImpulse();
-    void press(int parameter, std::atomic<int>& counter);
+    void press(int parameter);
     void toggle(const char* id, Event event);
     void publish(morvik::Plan plan);
     void fillInput(float* channel, int samples);
