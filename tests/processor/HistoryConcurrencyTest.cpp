@@ -48,4 +48,5 @@ TEST(HistoryConcurrency, EditsAndUndoWhileAudioRuns)
     stop = true;
     audio.join();
     EXPECT_LE(processor->undoStack.size(), 32u);
+    EXPECT_GT(processor->engineSamplesWritten.load(), 0u) << "the audio thread ran";
 }
