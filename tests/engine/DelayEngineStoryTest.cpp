@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -424,5 +425,87 @@ TEST(EngineStory, HostBlockSizeDoesNotChangeTheStory)
             ASSERT_EQ(out.right, reference.right) << setup.behavior << " blocks of " << blockSize;
             EXPECT_EQ(other->report.droppedSlices, engine->report.droppedSlices);
         }
+    }
+}
+
+TEST(EngineStory, StageToneOffsetAndDarkenActLikeTone)
+{
+    struct Case
+    {
+        int action;
+        float toneOffset, intensity, blend, evolve;
+        float tone; // the TONE setting that sounds the same
+    };
+    const Case cases[] = {
+        {morvik::actionReply, -0.5f, 0.5f, 1.0f, 1.0f, -0.5f},
+        {morvik::actionReply, 0.4f, 0.5f, 0.5f, 1.0f, 0.2f},
+        {morvik::actionDarken, 0.0f, 0.5f, 1.0f, 1.0f, -0.3f},
+        {morvik::actionDarken, 0.0f, 1.0f, 1.0f, 0.5f, -0.3f},
+        {morvik::actionDarken, 0.5f, 1.0f, 0.5f, 1.0f, -0.05f},
+        {morvik::actionDarken, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    const Signal in = noise(6000, 31);
+    for (const auto& c : cases)
+    {
+        morvik::Stage stage;
+        stage.action = c.action;
+        stage.toneOffset = c.toneOffset;
+        stage.intensity = c.intensity;
+        stage.actionBlend = c.blend;
+        morvik::Parameters p = storyParameters(100);
+        p.evolve = c.evolve;
+        Signal shaped = in;
+        auto engine = preparedEngine();
+        runBlocks(*engine, shaped, p, uniformPlan(1, stage), 64);
+
+        morvik::Parameters toned = storyParameters(100);
+        toned.evolve = 0.0f;
+        toned.tone = c.tone;
+        Signal reference = in;
+        auto plain = preparedEngine();
+        runBlocks(*plain, reference, toned, uniformPlan(1), 64);
+        // The stage's tone moves in over 20 ms; the filters agree once it has.
+        for (std::size_t i = 3000; i < in.size(); ++i)
+            ASSERT_NEAR(shaped.left[i], reference.left[i], 1e-5)
+                << c.action << " offset " << c.toneOffset << " at " << i;
+    }
+}
+
+TEST(EngineStory, EchoSmearGrowsAlongAPlainPattern)
+{
+    // The same smear as a DIFFUSE stage whose intensity is the echo smear amount; the level of
+    // a 0 dB stage does not depend on its intensity.
+    struct Case
+    {
+        int count;
+        float intensity;
+        bool legacy;
+    };
+    const Case cases[] = {{4, 0.5f, false}, {4, 0.25f, false}, {4, 0.25f, true}, {1, 0.5f, false}};
+    const Signal in = noise(14000, 41);
+    for (const auto& c : cases)
+    {
+        morvik::Stage plainStage;
+        plainStage.intensity = c.intensity;
+        plainStage.legacyEchoStrength = c.legacy;
+        morvik::Parameters p = storyParameters(1500);
+        p.behavior = morvik::behaviorEcho;
+        Signal echo = in;
+        auto engine = preparedEngine();
+        runBlocks(*engine, echo, p, uniformPlan(c.count, plainStage), 64);
+
+        morvik::Plan diffuse = uniformPlan(c.count, stageWith(morvik::actionDiffuse));
+        const float span = static_cast<float>(std::max(c.count - 1, 1));
+        for (int k = 0; k < c.count; ++k)
+        {
+            const float strength = c.legacy ? 1.0f : c.intensity * 2.0f;
+            diffuse.stages[static_cast<std::size_t>(k)].intensity =
+                (static_cast<float>(k) * 0.35f / span + 0.65f) * 1.0f * 0.55f * strength;
+        }
+        Signal reference = in;
+        auto other = preparedEngine();
+        runBlocks(*other, reference, storyParameters(1500), diffuse, 64);
+        ASSERT_EQ(echo.left, reference.left) << c.count << " stages, " << c.intensity;
+        ASSERT_EQ(echo.right, reference.right) << c.count << " stages, " << c.intensity;
     }
 }
