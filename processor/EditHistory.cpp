@@ -1,6 +1,7 @@
 #include "MorVikAudioProcessor.h"
 
 #include "BinaryXml.h"
+#include "SameBytes.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ void MorVikAudioProcessor::endUserEdit()
             return;
         editPending = false;
         const auto after = captureSound();
-        if (after == pendingBefore)
+        if (morvik::sameBytes(after, pendingBefore))
         {
             pendingBefore.reset();
             return;

@@ -1,5 +1,6 @@
 #include "MorVikAudioProcessor.h"
 
+#include "SameBytes.h"
 #include "SoundParameters.h"
 #include "SoundTreeReader.h"
 
@@ -18,7 +19,7 @@ struct ImpulseChoice
 bool ownsImpulseFor(const MorVikAudioProcessor& processor, const juce::MemoryBlock& bytes,
                     double rate)
 {
-    return bytes == processor.impulseData && processor.impulse != nullptr &&
+    return morvik::sameBytes(bytes, processor.impulseData) && processor.impulse != nullptr &&
            processor.impulseSampleRate == rate;
 }
 
@@ -58,7 +59,8 @@ bool confirmImpulseUnlocked(MorVikAudioProcessor& processor, const juce::MemoryB
 void commitImpulseUnlocked(MorVikAudioProcessor& processor, morvik::SoundReading& reading,
                            ImpulseChoice& choice)
 {
-    if (reading.impulseBytes != processor.impulseData || choice.decoded != nullptr)
+    if (!morvik::sameBytes(reading.impulseBytes, processor.impulseData) ||
+        choice.decoded != nullptr)
     {
         processor.publishImpulseUnlocked(std::move(choice.decoded), choice.rate);
         processor.impulseData.swapWith(reading.impulseBytes);
