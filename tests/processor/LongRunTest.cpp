@@ -6,20 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
 
-// Ten minutes of audio. MORVIK_LONG_RUN_SECONDS shortens it for the sanitizer
-// builds, where every sample costs several times more.
-double secondsToRender()
-{
-    if (const char* text = std::getenv("MORVIK_LONG_RUN_SECONDS"))
-        if (const double seconds = std::atof(text); seconds > 0.0)
-            return seconds;
-    return 600.0;
-}
+constexpr double secondsToRender = 600.0; // ten minutes
 
 // Main input and sidechain both active: four channels in, two out.
 std::unique_ptr<MorVikAudioProcessor> processorWithSidechain()
@@ -70,7 +61,7 @@ TEST(LongRun, EveryOutputSampleStaysFiniteAndBoundedAndNoBlockAllocates)
     RandomSession session(*processor, 20261217);
     juce::AudioBuffer<float> buffer(4, RandomSession::maxBlock);
 
-    const auto total = static_cast<std::int64_t>(secondsToRender() * RandomSession::sampleRate);
+    const auto total = static_cast<std::int64_t>(secondsToRender * RandomSession::sampleRate);
     Outcome outcome;
     const auto started = std::chrono::steady_clock::now();
     while (outcome.rendered < total)
