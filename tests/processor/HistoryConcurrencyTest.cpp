@@ -50,3 +50,49 @@ TEST(HistoryConcurrency, EditsAndUndoWhileAudioRuns)
     EXPECT_LE(processor->undoStack.size(), 32u);
     EXPECT_GT(processor->engineSamplesWritten.load(), 0u) << "the audio thread ran";
 }
+
+// A host saving and loading the song on its own thread while the editor edits and
+// the audio thread plays: no deadlock between the two locks, no race.
+TEST(HistoryConcurrency, HostStateCallsWhileEditingAndPlaying)
+{
+    auto processor = preparedProcessor();
+    juce::MemoryBlock song;
+    setPlain(*processor, "feedback", 0.6f);
+    processor->getStateInformation(song);
+
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            auto buffer = noiseBuffer(2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load())
+                processor->processBlock(buffer, midi);
+        });
+    std::thread host(
+        [&]
+        {
+            juce::MemoryBlock saved;
+            for (int round = 0; !stop.load(); ++round)
+            {
+                if (round % 2 == 0)
+                    processor->getStateInformation(saved);
+                else
+                    processor->setStateInformation(song.getData(),
+                                                   static_cast<int>(song.getSize()));
+            }
+        });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        processor->beginUserEdit();
+        setPlain(*processor, "mix", 0.02f * static_cast<float>(round));
+        processor->endUserEdit();
+        processor->navigateHistory(round % 2 == 0);
+        processor->selectCompare(round % 2);
+    }
+    stop = true;
+    host.join();
+    audio.join();
+    EXPECT_LE(processor->undoStack.size(), 32u);
+}
