@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -306,4 +307,43 @@ TEST(RestoreTree, ANameWithoutImpulseBytesIsDropped)
     EXPECT_EQ(target->impulse, nullptr);
     EXPECT_EQ(target->publishedImpulse.load(), nullptr);
     EXPECT_EQ(target->impulseHash, 0u);
+}
+
+namespace
+{
+
+// Moves the prepared rate to one no impulse can be decoded for, from inside the first
+// parameter change of a restore: the moment between setting the parameters and taking
+// the lock, where a real prepareToPlay on another thread could land.
+struct RateMover : juce::AudioProcessorListener
+{
+    MorVikAudioProcessor& processor;
+    bool moved = false;
+
+    explicit RateMover(MorVikAudioProcessor& p) : processor(p) {}
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
+    {
+        if (!std::exchange(moved, true))
+            processor.preparedSampleRate.store(1000.0);
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+} // namespace
+
+TEST(RestoreTree, ADecodeRefusedAfterTheParametersWereSetPutsThemBack)
+{
+    auto source = changedProcessor();
+    const auto tree = treeOfState(hostState(*source));
+    auto target = preparedProcessor();
+    setPlain(*target, "feedback", 0.7f);
+    const Observed before(*target);
+
+    RateMover mover(*target);
+    target->addListener(&mover);
+    EXPECT_FALSE(target->restoreTree(tree, true));
+    target->removeListener(&mover);
+    EXPECT_TRUE(mover.moved);
+    target->preparedSampleRate.store(48000.0);
+    EXPECT_TRUE(Observed(*target) == before);
 }
