@@ -44,11 +44,13 @@ void DelayEngine::exchangeImpulse(WetImpulse* impulse)
         roomSend = 0.0f;
 }
 
+// A send of exactly 0 is never steady: the per-sample path keeps the room empty then, so what
+// the room holds when SPACE rises again does not depend on where the host's blocks fall.
 bool DelayEngine::roomIsSteady() const
 {
     const int kind = roomKind;
-    return block.targetRoom == kind && kind != roomOff && roomFadeRemaining == 0 &&
-           !impulseClearPending && !spaceRamp.moving() &&
+    return block.targetRoom == kind && kind != roomOff && roomSend > 0.0f &&
+           roomFadeRemaining == 0 && !impulseClearPending && !spaceRamp.moving() &&
            std::fabs(roomSend - spaceRamp.current * 0.4f) < 1e-7f &&
            (kind != impulseRoom || (block.impulse != nullptr && block.impulse == roomImpulse));
 }

@@ -163,3 +163,44 @@ TEST(EngineRoom, StudioRoomAddsAScaledReverbOfTheWet)
     }
     EXPECT_GT(energy, 1e-3f);
 }
+
+// While SPACE rests at 0 the room must stay empty whatever the host's block size, so that
+// raising SPACE again fades in the same (empty) room.
+TEST(EngineRoom, ARoomAtZeroSpaceStaysEmptyForEveryBlockSize)
+{
+    const std::size_t segment = 6000;
+    Signal in(3 * segment + 6000);
+    std::uint32_t state = 5;
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        in.left[i] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+        state = state * 1664525u + 1013904223u;
+        in.right[i] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+    morvik::Plan plan = plainPlan();
+    plan.room = morvik::roomStudio;
+    const auto render = [&](int blockSize)
+    {
+        Signal s = in;
+        auto engine = preparedEngine();
+        const float spaces[] = {0.5f, 0.0f, 0.0f, 0.5f};
+        for (std::size_t part = 0; part < 4; ++part)
+        {
+            morvik::Parameters p = roomParameters(spaces[part]);
+            const std::size_t end = std::min(s.size(), (part + 1) * segment);
+            for (std::size_t start = part * segment; start < end;
+                 start += static_cast<std::size_t>(blockSize))
+                runBlock(*engine, s, start,
+                         static_cast<int>(std::min<std::size_t>(blockSize, end - start)), p, plan);
+        }
+        return s;
+    };
+    const Signal reference = render(64);
+    for (int blockSize : {1, 37, 512})
+    {
+        const Signal out = render(blockSize);
+        ASSERT_EQ(out.left, reference.left) << "blocks of " << blockSize;
+        ASSERT_EQ(out.right, reference.right) << "blocks of " << blockSize;
+    }
+}
