@@ -16,13 +16,6 @@ std::pair<float, float> widened(float l, float r)
     return {mid + spread, mid - spread};
 }
 
-Signal steady(std::size_t n, float value)
-{
-    Signal s(n);
-    std::fill(s.left.begin(), s.left.end(), value);
-    std::fill(s.right.begin(), s.right.end(), value);
-    return s;
-}
 } // namespace
 
 TEST(EngineLoop, RoutingsPlaceInputAndRepeatsOnTheirSides)

@@ -12,31 +12,6 @@ namespace
 {
 const float loopLowpass = LoopFilterModel{}.c;
 
-Signal steady(std::size_t n, float value)
-{
-    Signal s(n);
-    std::fill(s.left.begin(), s.left.end(), value);
-    std::fill(s.right.begin(), s.right.end(), value);
-    return s;
-}
-
-Signal noise(std::size_t n, std::uint32_t seed)
-{
-    Signal s(n);
-    std::uint32_t state = seed;
-    const auto next = [&]
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-    };
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float burst = (i / 4000) % 3 == 0 ? 1.0f : 0.0f;
-        s.left[i] = next() * burst;
-        s.right[i] = next() * burst;
-    }
-    return s;
-}
 } // namespace
 
 TEST(EngineOutput, MixAndTrimsScaleDryAndWet)
@@ -103,7 +78,7 @@ TEST(EngineOutput, MonoOutputCarriesTheAverageOfBothComputedSides)
     morvik::Plan plan = plainPlan();
     plan.routing = morvik::routingPingL; // makes the two computed sides differ
 
-    Signal stereo = noise(6000, 7);
+    Signal stereo = burstyNoise(6000, 7, 4000);
     stereo.right = stereo.left;
     std::vector<float> mono = stereo.left;
     auto a = preparedEngine();
@@ -248,8 +223,8 @@ TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
         plan.algorithm = setup.algorithm;
         plan.routing = setup.routing;
         plan.room = setup.room;
-        const Signal in = noise(24000, 11);
-        const Signal key = noise(24000, 12);
+        const Signal in = burstyNoise(24000, 11, 4000);
+        const Signal key = burstyNoise(24000, 12, 4000);
 
         Signal reference = in;
         auto engine = preparedEngine();

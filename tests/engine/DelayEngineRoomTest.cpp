@@ -169,15 +169,7 @@ TEST(EngineRoom, StudioRoomAddsAScaledReverbOfTheWet)
 TEST(EngineRoom, ARoomAtZeroSpaceStaysEmptyForEveryBlockSize)
 {
     const std::size_t segment = 6000;
-    Signal in(3 * segment + 6000);
-    std::uint32_t state = 5;
-    for (std::size_t i = 0; i < in.size(); ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        in.left[i] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-        state = state * 1664525u + 1013904223u;
-        in.right[i] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-    }
+    const Signal in = burstyNoise(3 * segment + 6000, 5, 3 * segment + 6000);
     morvik::Plan plan = plainPlan();
     plan.room = morvik::roomStudio;
     const auto render = [&](int blockSize)

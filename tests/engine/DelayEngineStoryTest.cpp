@@ -26,24 +26,6 @@ std::vector<Event> expectedEvents(std::uint64_t first, const std::vector<std::ui
     return events;
 }
 
-Signal noise(std::size_t n, std::uint32_t seed)
-{
-    Signal s(n);
-    std::uint32_t state = seed;
-    const auto next = [&]
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-    };
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float burst = (i / 3000) % 3 == 0 ? 1.0f : 0.0f;
-        s.left[i] = next() * burst;
-        s.right[i] = next() * burst;
-    }
-    return s;
-}
-
 } // namespace
 
 TEST(EngineStory, FirstAudibleSampleStartsEventsThatWalkTheStages)
@@ -410,7 +392,7 @@ TEST(EngineStory, HostBlockSizeDoesNotChangeTheStory)
         p.feedback = 0.6f;
         p.space = 0.6f;
         p.swing = 0.4f;
-        const Signal in = noise(14000, 21);
+        const Signal in = burstyNoise(14000, 21, 3000);
 
         Signal reference = in;
         auto engine = preparedEngine();
@@ -444,7 +426,7 @@ TEST(EngineStory, StageToneOffsetAndDarkenActLikeTone)
         {morvik::actionDarken, 0.5f, 1.0f, 0.5f, 1.0f, -0.05f},
         {morvik::actionDarken, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f},
     };
-    const Signal in = noise(6000, 31);
+    const Signal in = burstyNoise(6000, 31, 3000);
     for (const auto& c : cases)
     {
         morvik::Stage stage;
@@ -482,7 +464,7 @@ TEST(EngineStory, EchoSmearGrowsAlongAPlainPattern)
         bool legacy;
     };
     const Case cases[] = {{4, 0.5f, false}, {4, 0.25f, false}, {4, 0.25f, true}, {1, 0.5f, false}};
-    const Signal in = noise(14000, 41);
+    const Signal in = burstyNoise(14000, 41, 3000);
     for (const auto& c : cases)
     {
         morvik::Stage plainStage;

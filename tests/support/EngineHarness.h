@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,35 @@ inline Signal impulseAt(std::size_t n, std::size_t at, float left, float right)
     Signal s(n);
     s.left[at] = left;
     s.right[at] = right;
+    return s;
+}
+
+// A constant signal on both channels.
+inline Signal steady(std::size_t n, float value)
+{
+    Signal s(n);
+    std::fill(s.left.begin(), s.left.end(), value);
+    std::fill(s.right.begin(), s.right.end(), value);
+    return s;
+}
+
+// Independent uniform noise per channel in bursts: `burstLength` samples of noise, then twice
+// as long of silence, so the tails show too.
+inline Signal burstyNoise(std::size_t n, std::uint32_t seed, std::size_t burstLength)
+{
+    Signal s(n);
+    std::uint32_t state = seed;
+    const auto next = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float burst = (i / burstLength) % 3 == 0 ? 1.0f : 0.0f;
+        s.left[i] = next() * burst;
+        s.right[i] = next() * burst;
+    }
     return s;
 }
 
