@@ -18,8 +18,8 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     mkdir -p "$seeds"
     finds="$build/corpus/$name"
     [[ -d "$finds" ]] || continue
-    before=$(find "$seeds" -type f | wc -l)
+    before=$(find -L "$seeds" -type f | wc -l)
     "$fuzzer" -merge=1 -rss_limit_mb=256 -malloc_limit_mb=64 -timeout=10 "$seeds" "$finds"
-    after=$(find "$seeds" -type f | wc -l)
+    after=$(find -L "$seeds" -type f | wc -l)
     echo "== $name: $before seeds, now $after"
 done
