@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Builds the JUCE-free engine with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs its tests.
+# Builds every test program (engine, data, state, impulse, processor, end to end)
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite.
+# Lean on purpose: no benchmarks, -O1 with line tables only, one build directory.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
 build="$root/build-asan"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVIK_ENGINE_ONLY=ON -DMORVIK_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DMORVIK_ENGINE_ONLY=OFF -DMORVIK_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" --parallel "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# Undefined behaviour halts the test like any other finding, except what
+# scripts/ubsan.supp lists (inside JUCE).
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
