@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 namespace morvik
 {
@@ -30,9 +31,47 @@ int readInt(const juce::ValueTree& tree, const char* key, int fallback)
     return static_cast<int>(tree.getProperty(key, fallback));
 }
 
+bool isDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// JUCE's text-to-double reading gathers the exponent in an int without a limit, so a
+// long exponent overflows it. Every exponent beyond eight significant digits reads as
+// infinity or zero there, so it is cut to 99999999 first, which reads the same.
+std::string boundedExponents(std::string text)
+{
+    constexpr std::size_t maxExponentDigits = 8;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != 'e' && text[i] != 'E')
+            continue;
+        std::size_t start = i + 1;
+        if (start < text.size() && (text[start] == '+' || text[start] == '-'))
+            ++start;
+        while (start < text.size() && text[start] == '0')
+            ++start;
+        std::size_t end = start;
+        while (end < text.size() && isDigitChar(text[end]))
+            ++end;
+        if (end - start > maxExponentDigits)
+            text.replace(start, end - start, std::string(maxExponentDigits, '9'));
+    }
+    return text;
+}
+
+double toDouble(const juce::var& value)
+{
+    if (!value.isString())
+        return static_cast<double>(value);
+    const auto bounded = boundedExponents(value.toString().toStdString());
+    return juce::String::fromUTF8(bounded.data(), static_cast<int>(bounded.size()))
+        .getDoubleValue();
+}
+
 double readDouble(const juce::ValueTree& tree, const char* key, double fallback)
 {
-    return static_cast<double>(tree.getProperty(key, fallback));
+    return toDouble(tree.getProperty(key, fallback));
 }
 
 float readFloat(const juce::ValueTree& tree, const char* key, double fallback)
@@ -154,8 +193,7 @@ void readBaseline(const juce::ValueTree& root, SoundReading& reading)
     {
         const juce::Identifier key(rowId(row));
         if (baseline.hasProperty(key))
-            reading.baseline[static_cast<std::size_t>(row)] =
-                static_cast<double>(baseline.getProperty(key));
+            reading.baseline[static_cast<std::size_t>(row)] = toDouble(baseline.getProperty(key));
     }
 }
 

@@ -305,3 +305,26 @@ TEST(UiScale, SnapsToTheNearestStepWithTheTieRule)
     for (const auto& [scale, expected] : cases)
         EXPECT_EQ(snapUiScale(scale), expected) << scale;
 }
+
+// An exponent too large for JUCE's int reads as infinity (the row's default) or zero.
+TEST(SoundTreeReader, ReadsNumbersWithHugeExponentsWithoutOverflow)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"328.1e11111111111111", 0.25f},
+        {"0.5e-99999999999999", 0.0f},
+        {"7e000000000000000000001", 1.0f},
+        {"0.3e+0000000000", 0.3f},
+        {"abc", 0.0f},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        auto root = currentTree();
+        root.getChild(0).setProperty("value", text, nullptr);
+        EXPECT_EQ(readSoundTree(root, false)->values[paramMix], expected) << text;
+        root.getChild(0).removeProperty("value", nullptr);
+        juce::ValueTree baseline("Baseline");
+        baseline.setProperty("mix", text, nullptr);
+        root.appendChild(baseline, nullptr);
+        EXPECT_EQ(baselineValue(*readSoundTree(root, false), paramMix, 0.25f), expected) << text;
+    }
+}
