@@ -402,9 +402,17 @@ TEST_F(ConcurrencyStress, AudioKeepsItsInvariantsWhileEveryoneElseWorks)
     threads.emplace_back([this] { watchHistory(); });
     threads.emplace_back([this] { stopAndRestart(); });
 
-    // Long enough for many host stops; the counts below make sure each part ran.
-    const auto until = Clock::now() + std::chrono::milliseconds(2000);
-    while (Clock::now() < until)
+    // At least two seconds, then on until every part has done enough work: sanitizer builds
+    // and busy machines run the threads far slower. The cap only ends a run that is stuck.
+    const auto enoughWork = [this]
+    {
+        return blocks.load() > 20 && editorSteps.load() > 20 && stageEdits.load() > 0 &&
+               songLoads.load() > 0 && exchanges.load() > 20 && autosaves.load() > 0 &&
+               hostStops.load() > 4;
+    };
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(2) ||
+           (!enoughWork() && Clock::now() - start < std::chrono::seconds(240)))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop.store(true);
     for (auto& thread : threads)
