@@ -66,7 +66,7 @@ void DelayEngine::runRoom(SubBlock& sb, bool steady)
         runRoomSample(sb, i);
 }
 
-// Nothing about the room changes: the impulse runs block-wise, the algorithmic room per sample.
+// Nothing about the room changes: both the impulse and the algorithmic room run block-wise.
 void DelayEngine::runSteadyRoom(SubBlock& sb)
 {
     float roomL[maxSubBlock];
@@ -75,12 +75,7 @@ void DelayEngine::runSteadyRoom(SubBlock& sb)
     if (roomKind == impulseRoom)
         block.impulse->tickBlock(sb.wetL, sb.wetR, roomL, roomR, n);
     else
-        for (int i = 0; i < n; ++i)
-        {
-            const auto [l, r] = room.tick(sb.wetL[i], sb.wetR[i]);
-            roomL[i] = l;
-            roomR[i] = r;
-        }
+        room.tickBlock(sb.wetL, sb.wetR, roomL, roomR, n);
     for (int i = 0; i < n; ++i)
     {
         sb.wetL[i] += roomSend * roomL[i];

@@ -171,4 +171,22 @@ std::pair<float, float> SpatialRoom::tick(float left, float right)
     return age >= filledAge ? step<true>(*this, left, right) : step<false>(*this, left, right);
 }
 
+void SpatialRoom::tickBlock(const float* left, const float* right, float* outLeft, float* outRight,
+                            int n)
+{
+    if (lines[0].empty())
+    {
+        std::fill_n(outLeft, n, 0.0f);
+        std::fill_n(outRight, n, 0.0f);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const auto [l, r] = age >= filledAge ? step<true>(*this, left[i], right[i])
+                                             : step<false>(*this, left[i], right[i]);
+        outLeft[i] = l;
+        outRight[i] = r;
+    }
+}
+
 } // namespace morvik

@@ -36,6 +36,9 @@ public:
     // One stereo sample through the room; (0, 0) when never prepared.
     std::pair<float, float> tick(float left, float right);
 
+    // `n` stereo samples through the room, as `tick` on each in turn; zeros when never prepared.
+    void tickBlock(const float* left, const float* right, float* outLeft, float* outRight, int n);
+
     double sampleRate = 48000.0;
     std::int32_t mode = -1;
     std::int32_t age = 0;
