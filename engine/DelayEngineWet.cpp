@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace morvik
 {
@@ -81,6 +82,35 @@ void DelayEngine::updateToneCoefficients(float t)
     shelfGain = static_cast<float>(std::pow(10.0, std::max(t, 0.0f) * 9.0 / 20.0) - 1.0);
 }
 
+namespace
+{
+
+// Line by line for both channels at once, so each line's position is read once. `allFilled`:
+// every line has filled, so none needs its check.
+template <bool allFilled>
+void passSmearLines(float (&buffers)[2][DelayEngine::smearLineCount][DelayEngine::lineCapacity],
+                    std::int32_t (&index)[DelayEngine::smearLineCount],
+                    const std::int32_t (&length)[DelayEngine::smearLineCount], std::int64_t filled,
+                    float (&y)[2])
+{
+    for (int k = 0; k < DelayEngine::smearLineCount; ++k)
+    {
+        const std::int32_t at = index[k];
+        const bool ready = allFilled || filled >= length[k];
+        for (int c = 0; c < 2; ++c)
+        {
+            float& slot = buffers[c][k][at];
+            const float d = ready ? slot : 0.0f;
+            const float input = y[c];
+            y[c] = d - 0.55f * input;
+            slot = flushed(input + 0.55f * y[c]);
+        }
+        index[k] = at + 1 >= length[k] ? 0 : at + 1;
+    }
+}
+
+} // namespace
+
 // Three allpasses (gain 0.55) in series per channel; lines read as empty until they have
 // filled since the smear came on.
 void DelayEngine::applySmear(Frame& fr)
@@ -93,22 +123,11 @@ void DelayEngine::applySmear(Frame& fr)
         return;
     }
     const auto filled = static_cast<std::int64_t>(fr.now) - static_cast<std::int64_t>(smearStart);
-    // Line by line for both channels at once, so each line's position is read once.
     float y[2] = {fr.wet[0], fr.wet[1]};
-    for (int k = 0; k < smearLineCount; ++k)
-    {
-        const std::int32_t at = smearIndex[k];
-        const bool ready = filled >= smearLength[k];
-        for (int c = 0; c < 2; ++c)
-        {
-            float& slot = smearBuffers[c][k][at];
-            const float d = ready ? slot : 0.0f;
-            const float input = y[c];
-            y[c] = d - 0.55f * input;
-            slot = flushed(input + 0.55f * y[c]);
-        }
-        smearIndex[k] = at + 1 >= smearLength[k] ? 0 : at + 1;
-    }
+    if (filled >= *std::max_element(std::begin(smearLength), std::end(smearLength)))
+        passSmearLines<true>(smearBuffers, smearIndex, smearLength, filled, y);
+    else
+        passSmearLines<false>(smearBuffers, smearIndex, smearLength, filled, y);
     for (int c = 0; c < 2; ++c)
         fr.wet[c] = (1.0f - m) * fr.wet[c] + m * y[c];
 }
