@@ -16,11 +16,26 @@ float sanitiseField(float value, float fallback, float low, float high)
     return std::clamp(value, low, high);
 }
 
-std::uint32_t flagWord(bool flag) { return flag ? 1u : 0u; }
-std::uint32_t intWord(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-std::uint32_t floatWord(float value) { return std::bit_cast<std::uint32_t>(value); }
-std::int32_t wordInt(std::uint32_t word) { return static_cast<std::int32_t>(word); }
-float wordFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
+std::uint32_t flagWord(bool flag)
+{
+    return flag ? 1u : 0u;
+}
+std::uint32_t intWord(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+std::uint32_t floatWord(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+std::int32_t wordInt(std::uint32_t word)
+{
+    return static_cast<std::int32_t>(word);
+}
+float wordFloat(std::uint32_t word)
+{
+    return std::bit_cast<float>(word);
+}
 
 const char* nameAt(const char* const* names, int count, int index)
 {
@@ -121,7 +136,7 @@ Plan planFromWords(const PlanWords& words)
 
 const char* actionName(int action)
 {
-    static constexpr const char* names[] = {"REPLY", "GHOST",   "DARKEN",  "MOVE",
+    static constexpr const char* names[] = {"REPLY",   "GHOST",   "DARKEN",  "MOVE",
                                             "STUTTER", "REVERSE", "DIFFUSE", "RETURN"};
     return nameAt(names, 8, action);
 }

@@ -18,7 +18,8 @@ ParameterValues defaultParameterValues()
 {
     ParameterValues values{};
     for (int i = 0; i < parameterCount; ++i)
-        values[static_cast<std::size_t>(i)] = parameterSpecs[static_cast<std::size_t>(i)].defaultValue;
+        values[static_cast<std::size_t>(i)] =
+            parameterSpecs[static_cast<std::size_t>(i)].defaultValue;
     return values;
 }
 

@@ -30,20 +30,29 @@ Stage with(void (*edit)(Stage&))
 TEST(PlanSanitising, StageFieldsAreClampedAndNonFiniteTakesTheDefault)
 {
     const StageCase cases[] = {
-        {"action above range", with([](Stage& s) { s.action = 9; }), with([](Stage& s) { s.action = 7; })},
-        {"action below range", with([](Stage& s) { s.action = -1; }), with([](Stage& s) { s.action = 0; })},
+        {"action above range", with([](Stage& s) { s.action = 9; }),
+         with([](Stage& s) { s.action = 7; })},
+        {"action below range", with([](Stage& s) { s.action = -1; }),
+         with([](Stage& s) { s.action = 0; })},
         {"level NaN", with([](Stage& s) { s.levelDb = fnan; }), Stage{}},
-        {"level high", with([](Stage& s) { s.levelDb = 10; }), with([](Stage& s) { s.levelDb = 6; })},
-        {"level low", with([](Stage& s) { s.levelDb = -30; }), with([](Stage& s) { s.levelDb = -24; })},
+        {"level high", with([](Stage& s) { s.levelDb = 10; }),
+         with([](Stage& s) { s.levelDb = 6; })},
+        {"level low", with([](Stage& s) { s.levelDb = -30; }),
+         with([](Stage& s) { s.levelDb = -24; })},
         {"length inf", with([](Stage& s) { s.lengthMs = finf; }), Stage{}},
-        {"length low", with([](Stage& s) { s.lengthMs = 1; }), with([](Stage& s) { s.lengthMs = 5; })},
-        {"length high", with([](Stage& s) { s.lengthMs = 1000; }), with([](Stage& s) { s.lengthMs = 250; })},
+        {"length low", with([](Stage& s) { s.lengthMs = 1; }),
+         with([](Stage& s) { s.lengthMs = 5; })},
+        {"length high", with([](Stage& s) { s.lengthMs = 1000; }),
+         with([](Stage& s) { s.lengthMs = 250; })},
         {"intensity NaN", with([](Stage& s) { s.intensity = fnan; }), Stage{}},
         {"blend NaN", with([](Stage& s) { s.actionBlend = fnan; }), Stage{}},
-        {"duck high", with([](Stage& s) { s.duckSensitivity = 3; }), with([](Stage& s) { s.duckSensitivity = 2; })},
+        {"duck high", with([](Stage& s) { s.duckSensitivity = 3; }),
+         with([](Stage& s) { s.duckSensitivity = 2; })},
         {"pan -inf", with([](Stage& s) { s.pan = -finf; }), Stage{}},
-        {"offset negative", with([](Stage& s) { s.offset = -0.5f; }), with([](Stage& s) { s.offset = 0; })},
-        {"tone high", with([](Stage& s) { s.toneOffset = 2; }), with([](Stage& s) { s.toneOffset = 1; })},
+        {"offset negative", with([](Stage& s) { s.offset = -0.5f; }),
+         with([](Stage& s) { s.offset = 0; })},
+        {"tone high", with([](Stage& s) { s.toneOffset = 2; }),
+         with([](Stage& s) { s.toneOffset = 1; })},
         {"flags pass", with([](Stage& s) { s.mute = s.legacyEchoStrength = s.outputMuted = true; }),
          with([](Stage& s) { s.mute = s.legacyEchoStrength = s.outputMuted = true; })},
     };
@@ -100,12 +109,12 @@ TEST(PlanWordsForm, RoundTripEqualsSanitisedPlanAndLayoutIsFixed)
     EXPECT_EQ(planFromWords(words), sanitised);
 
     // Flags come before the float words; the header starts with the room.
-    EXPECT_EQ(words[12 * 3 + 0], 3u);  // stage 3 action
-    EXPECT_EQ(words[12 * 3 + 3], 1u);  // stage 3 outputMuted
-    EXPECT_EQ(words[96], 1u);          // room
-    EXPECT_EQ(words[97], 5u);          // count
-    EXPECT_EQ(words[98], 1u);          // throwOnly
-    EXPECT_EQ(words[99], 2u);          // algorithm
-    EXPECT_EQ(words[100], 3u);         // routing
-    EXPECT_EQ(words[101], 1234567u);   // seed
+    EXPECT_EQ(words[12 * 3 + 0], 3u); // stage 3 action
+    EXPECT_EQ(words[12 * 3 + 3], 1u); // stage 3 outputMuted
+    EXPECT_EQ(words[96], 1u);         // room
+    EXPECT_EQ(words[97], 5u);         // count
+    EXPECT_EQ(words[98], 1u);         // throwOnly
+    EXPECT_EQ(words[99], 2u);         // algorithm
+    EXPECT_EQ(words[100], 3u);        // routing
+    EXPECT_EQ(words[101], 1234567u);  // seed
 }
