@@ -64,7 +64,7 @@ void DelayEngine::reset()
 
     hifiAmount = 0.0f;
     toneCached = 100.0f;
-    stageGainDbCached = 100.0f;
+    stageGain = DecibelCache{};
     lowMonoHzCached = -1.0f;
 
     report = EngineReport{};

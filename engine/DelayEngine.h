@@ -10,17 +10,29 @@
 #include "WetImpulse.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace morvik
 {
 
-// The linear gain of the last decibel value converted.
+// The linear gain of the last decibel value converted: pow is costly next to a small host
+// block, so a value is converted only when it changes.
 struct DecibelCache
 {
     float db = 0.0f;
     float gain = 1.0f;
+
+    float gainOf(float newDb)
+    {
+        if (newDb != db)
+        {
+            db = newDb;
+            gain = static_cast<float>(std::pow(10.0, static_cast<double>(newDb) / 20.0));
+        }
+        return gain;
+    }
 };
 
 // The whole real-time signal path: a 16-second stereo history on an absolute sample clock,
@@ -283,8 +295,6 @@ private:
     float toneCached = 100.0f;
     float toneCoefficient = 0.0f;
     float shelfGain = 0.0f;
-    float stageGainDbCached = 100.0f;
-    float stageGainLinear = 1.0f;
     float lowMonoHzCached = -1.0f;
     float lowMonoCoefficient = 0.0f;
 
@@ -308,7 +318,7 @@ private:
 
     BlockValues block;
     StageCache stageCache;
-    DecibelCache inputTrim, outputTrim;
+    DecibelCache inputTrim, outputTrim, stageGain;
 };
 
 } // namespace morvik

@@ -12,16 +12,9 @@ using engine::controlValue;
 namespace
 {
 
-// Trims are converted only when they change: pow is costly next to a small host block.
 float levelOfDb(DecibelCache& cache, float db, float lo, float hi)
 {
-    const float limited = controlValue(db, lo, hi, 0.0f);
-    if (limited != cache.db)
-    {
-        cache.db = limited;
-        cache.gain = static_cast<float>(std::pow(10.0, limited / 20.0));
-    }
-    return cache.gain;
+    return cache.gainOf(controlValue(db, lo, hi, 0.0f));
 }
 
 float flag(bool on)

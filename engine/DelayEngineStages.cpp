@@ -86,15 +86,10 @@ void DelayEngine::updateOutputMuteTarget(const Stage& st)
 void DelayEngine::setStageTargets(const Stage& st, int stage, float e, float sp, float blend)
 {
     const float db = e * std::clamp(st.levelDb, -24.0f, 6.0f) * st.intensity * 2.0f;
-    if (db != stageGainDbCached)
-    {
-        stageGainDbCached = db;
-        stageGainLinear = static_cast<float>(std::pow(10.0, static_cast<double>(db) / 20.0));
-    }
     const int n = rampLength;
     const bool primed = rampsPrimed;
     // The legacy dip replaces the stage level rather than scaling it.
-    stageGainRamp.setTarget(st.mute ? 1.0f - e : stageGainLinear, n, primed);
+    stageGainRamp.setTarget(st.mute ? 1.0f - e : stageGain.gainOf(db), n, primed);
     stageTimingRamp.setTarget(e * st.offset * st.intensity * 2.0f, n, primed);
     const float drift = block.driftPan[stage] - st.pan;
     stagePanRamp.setTarget(std::clamp((drift * blend + e * st.pan) * sp, -1.0f, 1.0f), n, primed);
