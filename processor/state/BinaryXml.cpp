@@ -1,9 +1,6 @@
 #include "BinaryXml.h"
 
 #include "GuardedXml.h"
-#include "Utf8Text.h"
-
-#include <new>
 
 namespace morvik
 {
@@ -39,17 +36,7 @@ juce::ValueTree treeFromBinary(const void* data, std::size_t size)
     if (textBytes == 0 || textBytes > size - binaryXmlHeaderBytes)
         return {};
 
-    try
-    {
-        juce::String text;
-        if (!textFromUtf8(bytes + binaryXmlHeaderBytes, textBytes, text))
-            return {};
-        return treeFromXmlText(text);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
+    return treeFromUtf8Xml(bytes + binaryXmlHeaderBytes, textBytes);
 }
 
 } // namespace morvik

@@ -1,5 +1,6 @@
 #include "GuardedXml.h"
 
+#include "Utf8Text.h"
 #include "XmlShape.h"
 
 #include <new>
@@ -88,6 +89,19 @@ juce::ValueTree treeFromXmlText(const juce::String& text)
 {
     const auto xml = parseGuardedXml(text);
     return xml != nullptr ? treeFromGuardedXml(*xml) : juce::ValueTree();
+}
+
+juce::ValueTree treeFromUtf8Xml(const char* bytes, std::size_t size)
+{
+    try
+    {
+        juce::String text;
+        return textFromUtf8(bytes, size, text) ? treeFromXmlText(text) : juce::ValueTree();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
 }
 
 } // namespace morvik

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstddef>
+
 namespace morvik
 {
 
@@ -23,5 +25,8 @@ juce::ValueTree treeFromGuardedXml(const juce::XmlElement& xml);
 
 // parseGuardedXml followed by treeFromGuardedXml.
 juce::ValueTree treeFromXmlText(const juce::String& text);
+
+// treeFromXmlText on bytes that must be strict UTF-8 (refused otherwise).
+juce::ValueTree treeFromUtf8Xml(const char* bytes, std::size_t size);
 
 } // namespace morvik

@@ -2,9 +2,6 @@
 
 #include "BinaryXml.h"
 #include "GuardedXml.h"
-#include "Utf8Text.h"
-
-#include <new>
 
 namespace morvik
 {
@@ -19,15 +16,7 @@ juce::ValueTree treeFromHostState(const void* data, std::size_t size)
     const auto* bytes = static_cast<const char*>(data);
     if (bytes[0] == 0)
         return {};
-    try
-    {
-        juce::String text;
-        return textFromUtf8(bytes, size, text) ? treeFromXmlText(text) : juce::ValueTree();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
+    return treeFromUtf8Xml(bytes, size);
 }
 
 } // namespace morvik
