@@ -1,4 +1,5 @@
 #include "SpatialRoom.h"
+#include "DelayEngineMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,8 @@ namespace morvik
 
 namespace
 {
+
+using engine::flushed;
 
 struct RoomConstants
 {
@@ -34,14 +37,6 @@ constexpr float allpassGain = 0.58f;
 // take the left side, odd lines the right.
 constexpr std::array<float, SpatialRoom::numLines> injectionGain{0.5f, 0.5f, -0.5f, -0.5f,
                                                                  0.5f, 0.5f, -0.5f, -0.5f};
-
-constexpr double pi = 3.14159265358979323846;
-
-// Decaying states are stored as 0 before they could turn denormal.
-float flushed(float v)
-{
-    return std::fabs(v) < 1e-25f ? 0.0f : v;
-}
 
 const RoomConstants& constantsFor(int kind)
 {
@@ -161,7 +156,7 @@ void SpatialRoom::setMode(int kind)
         allpassLength[j] = lengthInSamples(sampleRate, allpassSeconds[j], c.size);
     filledAge = std::max(*std::max_element(lineLength.begin(), lineLength.end()),
                          *std::max_element(allpassLength.begin(), allpassLength.end()));
-    damping = static_cast<float>(1.0 - std::exp(-2.0 * pi * c.dampingHz / sampleRate));
+    damping = engine::onePoleCoefficient(c.dampingHz, sampleRate);
 }
 
 std::pair<float, float> SpatialRoom::tick(float left, float right)
