@@ -1,4 +1,5 @@
 #include "RepeatPreview.h"
+#include "Parameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +8,6 @@ namespace morvik
 {
 namespace
 {
-
-enum PreviewBehavior : int
-{
-    behaviorEcho = 0,
-    behaviorGroove,
-    behaviorDrift,
-    behaviorFracture
-};
 
 // A repeat cannot lie further behind the input than the delay history reaches.
 constexpr float historySeconds = 16.0f;
