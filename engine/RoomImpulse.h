@@ -43,13 +43,12 @@ public:
     void tickBlock(const float* inL, const float* inR, float* outL, float* outR, int n) override;
     void clear() override;
 
-    // Fills the converter filters from `factor`. The constructor calls it.
-    void designConverter();
-
     int processingFactor() const { return factor; }
     bool hasTail() const { return tail != nullptr; }
 
 private:
+    // Fills the converter filters from `factor`.
+    void designConverter();
     void tickConverted(const float* inL, const float* inR, float* outL, float* outR, int n);
     int decimate(const float* inL, const float* inR, float* downL, float* downR, int n);
     void convolve(const float* inL, const float* inR, float* outL, float* outR, int n);
@@ -63,7 +62,6 @@ private:
     std::int32_t decimatorIndex = 0;
     std::int32_t interpolatorIndex = 0;
     std::int32_t taps = 1;
-    std::int32_t decimatorLength = 4;
     // Four products at a time run up to three past `taps`; those stay 0.
     std::array<float, maxTaps + 3> decimatorTaps{};
     std::array<std::array<float, 36>, maxFactor> interpolatorTaps{};

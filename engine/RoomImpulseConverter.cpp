@@ -58,11 +58,9 @@ void RoomImpulse::designConverter()
     if (factor == 1)
     {
         taps = 1;
-        decimatorLength = 4;
         return;
     }
     taps = 32 * factor + 1;
-    decimatorLength = taps + 3;
     std::array<float, maxTaps> tap{};
     designLowPass(tap.data(), taps, factor);
     for (int k = 0; k < taps; ++k)
@@ -92,9 +90,9 @@ int RoomImpulse::decimate(const float* inL, const float* inR, float* downL, floa
         {
             // The window from decimatorIndex holds the last `taps` inputs, newest last.
             downL[produced] = dot4(decimatorHistory[0].data() + decimatorIndex,
-                                   decimatorTaps.data(), decimatorLength);
+                                   decimatorTaps.data(), roundUpTo4(taps));
             downR[produced] = dot4(decimatorHistory[1].data() + decimatorIndex,
-                                   decimatorTaps.data(), decimatorLength);
+                                   decimatorTaps.data(), roundUpTo4(taps));
             ++produced;
         }
         if (++phase == factor)
