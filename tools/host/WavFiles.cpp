@@ -22,9 +22,12 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, do
 
 juce::AudioBuffer<float> readWav(const juce::File& file, double& sampleRate)
 {
+    // JUCE's WAV reader reads from the stream it is given without checking it.
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return {};
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return {};
     sampleRate = reader->sampleRate;
