@@ -12,6 +12,7 @@ void DelayEngine::prepare(double rate)
     sampleRate = fs;
     room.prepare(fs);
     rmsCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / (0.3 * fs)));
+    computeFilterCoefficients();
 
     const auto size = static_cast<std::uint64_t>(std::ceil(16.0 * fs)) + 8;
     if (size != historySize)

@@ -83,7 +83,6 @@ private:
         int shortFadeLength = 1; // 2 ms: output-mute fades and slice levels
         double target = 1.0;     // requested delay in samples, limited
         double maxDelay = 1.0;
-        double coefficientRate = 0.0; // rate the four coefficients below were computed for
         float loopLowpassCoefficient = 0.0f;
         float dcPole = 0.0f;
         float duckAttack = 0.0f;

@@ -39,7 +39,6 @@ void DelayEngine::setUpBlock(const Parameters& p, const Plan& plan, WetImpulse* 
     applyTriggers(p);
     if (!p.bypass || p.spill)
         cutCleared = false;
-    computeFilterCoefficients();
     block.loopLimit = p.safe ? 4.0f : 16.0f;
     prepareStageValues(p, plan);
     report.inputPeak = report.outputPeak = report.wetPeak = 0.0f;
@@ -123,12 +122,9 @@ void DelayEngine::applyTriggers(const Parameters& p)
         panicRemaining = fadeLength;
 }
 
-// They depend on the rate only, so they are worked out again only when it changed.
+// They depend on the rate only, so they are worked out when the engine is prepared.
 void DelayEngine::computeFilterCoefficients()
 {
-    if (block.coefficientRate == sampleRate)
-        return;
-    block.coefficientRate = sampleRate;
     block.loopLowpassCoefficient =
         engine::onePoleCoefficient(std::min(0.42 * sampleRate, 18000.0), sampleRate);
     block.dcPole = static_cast<float>(std::exp(-75.39822368615503 / sampleRate));
