@@ -170,6 +170,7 @@ private:
     static BusesProperties buses();
     void bindParameterValues();
     void resetAudioSide();
+    morvik::ParameterValues clampedParameterValues() const;
     void readConsistentCopy();
     void notePresses();
     bool canRun(const juce::AudioBuffer<float>& buffer) const;

@@ -26,10 +26,7 @@ void MorVikAudioProcessor::readConsistentCopy()
         const auto before = planRevision.load(std::memory_order_acquire);
         if ((before & 1u) != 0)
             continue;
-        morvik::ParameterValues values;
-        for (int i = 0; i < morvik::parameterCount; ++i)
-            values[static_cast<std::size_t>(i)] = morvik::clampParameterValue(
-                i, parameterValues[static_cast<std::size_t>(i)]->load(std::memory_order_relaxed));
+        const auto values = clampedParameterValues();
         morvik::PlanWords words;
         for (std::size_t i = 0; i < words.size(); ++i)
             words[i] = publishedPlan[i].load(std::memory_order_relaxed);
@@ -43,12 +40,18 @@ void MorVikAudioProcessor::readConsistentCopy()
     }
 }
 
-void MorVikAudioProcessor::updateTailEstimateUnlocked()
+morvik::ParameterValues MorVikAudioProcessor::clampedParameterValues() const
 {
     morvik::ParameterValues values;
     for (int i = 0; i < morvik::parameterCount; ++i)
         values[static_cast<std::size_t>(i)] = morvik::clampParameterValue(
             i, parameterValues[static_cast<std::size_t>(i)]->load(std::memory_order_relaxed));
+    return values;
+}
+
+void MorVikAudioProcessor::updateTailEstimateUnlocked()
+{
+    const auto values = clampedParameterValues();
 
     morvik::HostTempo tempo;
     tempo.bpm = hostBpm.load(std::memory_order_relaxed);
