@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs each one for the given number of seconds (default 60) on its seeds.
 # Usage: scripts/fuzz.sh [seconds]
-# Every fuzzer <name> starts from fuzz/seeds/<name> (when present); what it finds
-# goes to build-fuzz/corpus/<name>, crashes to build-fuzz/crashes/<name>.
+# Every fuzzer <name> starts from fuzz/seeds/<name> and uses the dictionary
+# fuzz/<name>.dict (each when present); what it finds goes to
+# build-fuzz/corpus/<name>, crashes to build-fuzz/crashes/<name>.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -27,8 +28,10 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     mkdir -p "$corpus" "$crashes"
     seeds=()
     [[ -d "$root/fuzz/seeds/$name" ]] && seeds+=("$root/fuzz/seeds/$name")
+    options=()
+    [[ -f "$root/fuzz/$name.dict" ]] && options+=("-dict=$root/fuzz/$name.dict")
     echo "== $name for ${seconds}s"
-    UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" "$corpus" "${seeds[@]}" \
+    UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" "$corpus" "${seeds[@]}" "${options[@]}" \
         -max_total_time="$seconds" -rss_limit_mb=256 -malloc_limit_mb=64 -timeout=10 \
         -artifact_prefix="$crashes/" -print_final_stats=1 || status=1
 done
