@@ -90,6 +90,9 @@ public:
     bool trySetStage(int index, const morvik::Stage& stage, std::uint64_t& revision);
     void fireTrigger(int parameterIndex);
     void resetSound();
+    // Reads, decodes and commits a WAV impulse as one undoable edit that also selects
+    // the impulse room; false when nothing changed.
+    bool importImpulseFile(const juce::File& file);
     void setUiScale(float scale);
     double previewDelayMs() const;
     bool isFavorite(const juce::String& presetIdToFind) const;
