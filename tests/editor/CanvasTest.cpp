@@ -1,0 +1,134 @@
+#include "editor/canvas/Canvas.h"
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+int orangePixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            count += c.getRed() > 150 && c.getRed() - c.getBlue() > 100 ? 1 : 0;
+        }
+    return count;
+}
+
+int whitePixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt(x, y).getBrightness() > 0.85f &&
+                             image.getPixelAt(x, y).getSaturation() < 0.1f
+                         ? 1
+                         : 0;
+    return count;
+}
+
+struct Page
+{
+    std::unique_ptr<MorVikAudioProcessor> processor = std::make_unique<MorVikAudioProcessor>();
+    Canvas canvas{*processor};
+
+    Page() { canvas.setBounds(0, 0, 1280, 720); }
+
+    void setBehavior(float value)
+    {
+        processor->parameterValues[morvik::paramBehavior]->store(value);
+    }
+};
+
+} // namespace
+
+TEST(CanvasHelpers, FractureShowsWhenBehaviourRoundsToThree)
+{
+    const std::pair<float, bool> cases[] = {
+        {3.0f, true},           {2.5f, false}, {2.51f, true},      {7.0f, true},
+        {std::nanf(""), false}, {0.0f, false}, {-INFINITY, false}, {INFINITY, false}};
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(showsFracture(value), shown) << value;
+}
+
+TEST(CanvasHelpers, NamesTheFormatAsTheSupportTextsDo)
+{
+    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_VST3), "VST3");
+    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_AudioUnit), "AUv2");
+    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_Undefined), "Format unavailable");
+    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_Standalone), "Format unavailable");
+}
+
+TEST(CanvasPaint, DrawsBackgroundCardsAndDividersInTheirColours)
+{
+    Page page;
+    ASSERT_NE(page.canvas.textLogo, nullptr);
+    ASSERT_NE(page.canvas.iconLogo, nullptr);
+    const auto image = snapshot(page.canvas, "canvas");
+
+    EXPECT_TRUE(colourNear(image.getPixelAt(640, 360), juce::Colour(0xff111315), 2));
+    EXPECT_TRUE(colourNear(image.getPixelAt(280, 30), juce::Colour(0xff414448), 1));
+    const auto hairline = image.getPixelAt(640, 65);
+    EXPECT_TRUE(colourNear(hairline, over(juce::Colour(0xa6ff7900), image.getPixelAt(640, 70)), 3));
+    // The input meter's card, 39.5 % of the way down its gradient.
+    const float down = (300.0f - 82.0f) / 552.0f;
+    EXPECT_TRUE(
+        colourNear(image.getPixelAt(36, 300),
+                   juce::Colour(0xff111315).interpolatedWith(juce::Colour(0xff090a0b), down), 2));
+    // The footer card and a caption divider.
+    EXPECT_TRUE(colourNear(
+        image.getPixelAt(640, 652),
+        juce::Colour(0xff111315).interpolatedWith(juce::Colour(0xff090a0b), 2.5f / 48.0f), 3));
+    EXPECT_GT(image.getPixelAt(574, 520).getBrightness(),
+              image.getPixelAt(576, 520).getBrightness());
+    // The logos: the emblem has white and orange, the word-mark white.
+    EXPECT_GT(orangePixels(image, {25, 18, 24, 27}), 5);
+    EXPECT_GT(whitePixels(image, {25, 18, 24, 27}), 5);
+    EXPECT_GT(whitePixels(image, {55, 17, 205, 32}), 50);
+}
+
+TEST(CanvasPaint, ShowsFractureOnlyForTheFractureBehaviour)
+{
+    const juce::Rectangle<int> label(1080, 233, 122, 22);
+    Page page;
+    page.setBehavior(3.0f);
+    EXPECT_GT(orangePixels(snapshot(page.canvas, "canvas-fracture"), label), 20);
+    page.setBehavior(2.5f);
+    EXPECT_EQ(orangePixels(snapshot(page.canvas, "canvas-drift"), label), 0);
+}
+
+TEST(CanvasPaint, WarningTurnsTheStatusOrangeAndLeavesTheFormatGrey)
+{
+    Page page;
+    page.canvas.status = "Host tempo unavailable: using 120 BPM";
+    page.canvas.statusWarning = true;
+    const auto warned = snapshot(page.canvas, "canvas-warning");
+    EXPECT_GT(orangePixels(warned, {24, 699, 1150, 18}), 20);
+    EXPECT_EQ(orangePixels(warned, {1200, 699, 60, 18}), 0);
+    page.canvas.statusWarning = false;
+    EXPECT_EQ(orangePixels(snapshot(page.canvas, "canvas-status"), {24, 699, 1150, 18}), 0);
+}
+
+TEST(CanvasDrawing, CardIsARoundedGradientPanel)
+{
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        card(g, {10.0f, 10.0f, 80.0f, 40.0f});
+    }
+    EXPECT_EQ(image.getPixelAt(10, 10).getAlpha(), 0); // the rounded corner
+    EXPECT_TRUE(colourNear(
+        image.getPixelAt(50, 12),
+        juce::Colour(0xff111315).interpolatedWith(juce::Colour(0xff090a0b), 2.5f / 40.0f), 3));
+    EXPECT_TRUE(colourNear(
+        image.getPixelAt(50, 47),
+        juce::Colour(0xff111315).interpolatedWith(juce::Colour(0xff090a0b), 37.5f / 40.0f), 3));
+    // The outline sits half a pixel in on the left edge.
+    EXPECT_GT(image.getPixelAt(10, 30).getBrightness(), image.getPixelAt(12, 30).getBrightness());
+}
