@@ -7,30 +7,12 @@
 namespace
 {
 
-// The plug-in's own state inside the host's block: the VST3 component state.
-juce::MemoryBlock componentState(const juce::MemoryBlock& hostBlock)
-{
-    const auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(),
-                                                             static_cast<int>(hostBlock.getSize()));
-    juce::MemoryBlock component;
-    if (head != nullptr)
-        component.fromBase64Encoding(head->getChildElementAllSubText("IComponent", {}));
-    return component;
-}
-
-// A host block that hands `component` to the plug-in as its component state.
-juce::MemoryBlock hostBlockFor(const juce::MemoryBlock& component)
-{
-    juce::XmlElement head("VST3PluginState");
-    head.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(head, block);
-    return block;
-}
+using morvik::host::componentStateIn;
+using morvik::host::hostBlockFor;
 
 juce::ValueTree soundTree(const juce::MemoryBlock& hostBlock)
 {
-    const auto component = componentState(hostBlock);
+    const auto component = componentStateIn(hostBlock);
     const auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(),
                                                             static_cast<int>(component.getSize()));
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
@@ -104,7 +86,7 @@ TEST(HostStateE2e, ASavedSongReopensWithTheSameSoundAndSavesIdentically)
     ASSERT_NE(target, nullptr);
     setState(*target, saved);
     EXPECT_EQ(parameterValues(*target), parameterValues(*source));
-    EXPECT_EQ(componentState(stateOf(*target)), componentState(saved));
+    EXPECT_EQ(componentStateIn(stateOf(*target)), componentStateIn(saved));
 
     deliverParameters(*target);
     expectIdentical(render(*target), render(*source));
@@ -154,6 +136,6 @@ TEST(HostStateE2e, RefusedStatesLeaveTheSoundAlone)
     {
         setState(*target, hostBlockFor(component));
         EXPECT_EQ(parameterValues(*target), values);
-        EXPECT_EQ(componentState(stateOf(*target)), componentState(before));
+        EXPECT_EQ(componentStateIn(stateOf(*target)), componentStateIn(before));
     }
 }

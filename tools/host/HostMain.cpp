@@ -10,6 +10,11 @@
 //     --block <n>         block size (default 512)
 //     --bpm <bpm>         host tempo (default: none, the plug-in falls back to 120)
 //     --set <id>=<text>   a parameter, as typed text (e.g. mix=50, time_free_ms=1.5s)
+//   morvik_host save-state <bundle> <out> [options]
+//     writes the component state the plug-in saves (the bytes a VST3 host keeps in a song)
+//     --from <file>       component state handed to the plug-in first
+//     --set <id>=<text>   a parameter, as above
+//     --bypass            the host's bypass switch on
 
 #include "FixedPlayHead.h"
 #include "ParameterSpecs.h"
@@ -62,6 +67,77 @@ int listParameters(const juce::File& bundle)
         std::cout << std::string(spec.id) << "\t" << parameter->getName(64) << "\tdefault "
                   << parameter->getText(parameter->getDefaultValue(), 64) << "\n";
     }
+    return 0;
+}
+
+struct SaveOptions
+{
+    juce::File from;
+    bool bypass = false;
+    juce::StringPairArray settings;
+};
+
+bool parseSaveOptions(const juce::StringArray& args, SaveOptions& options)
+{
+    for (int i = 4; i < args.size(); ++i)
+    {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--bypass")
+            options.bypass = true;
+        else if (args[i] == "--from" && hasValue)
+            options.from = argumentFile(args[++i]);
+        else if (args[i] == "--set" && hasValue && args[i + 1].containsChar('='))
+        {
+            const auto& value = args[++i];
+            options.settings.set(value.upToFirstOccurrenceOf("=", false, false),
+                                 value.fromFirstOccurrenceOf("=", false, false));
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+int saveState(const juce::File& bundle, const juce::File& output, const SaveOptions& options)
+{
+    juce::String error;
+    auto plugin = morvik::host::loadPlugin(bundle, 48000.0, 512, error);
+    if (plugin == nullptr)
+        return fail(error);
+    if (options.from != juce::File())
+    {
+        juce::MemoryBlock component;
+        if (!options.from.loadFileAsData(component))
+            return fail("cannot read " + options.from.getFullPathName());
+        const auto block = morvik::host::hostBlockFor(component);
+        plugin->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    }
+    for (const auto& id : options.settings.getAllKeys())
+        if (!morvik::host::setParameterText(*plugin, id.toStdString(), options.settings[id]))
+            return fail("the plug-in has no parameter " + id);
+    if (options.bypass)
+    {
+        auto* bypass = plugin->getBypassParameter();
+        if (bypass == nullptr)
+            return fail("the plug-in has no bypass switch");
+        bypass->setValue(1.0f);
+    }
+
+    // Parameters set from the host reach the plug-in with the next block.
+    juce::AudioBuffer<float> silence(2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock(silence, midi);
+
+    juce::MemoryBlock block;
+    plugin->getStateInformation(block);
+    const auto component = morvik::host::componentStateIn(block);
+    if (component.isEmpty())
+        return fail("the plug-in saved no state");
+    if (!output.replaceWithData(component.getData(), component.getSize()))
+        return fail("cannot write " + output.getFullPathName());
+    std::cout << "Saved " << component.getSize() << " bytes to " << output.getFullPathName()
+              << "\n";
     return 0;
 }
 
@@ -148,6 +224,10 @@ int main(int argc, char* argv[])
     RenderOptions options;
     if (args.size() >= 4 && args[1] == "render" && parseRenderOptions(args, options))
         return render(argumentFile(args[2]), argumentFile(args[3]), options);
+    SaveOptions saveOptions;
+    if (args.size() >= 4 && args[1] == "save-state" && parseSaveOptions(args, saveOptions))
+        return saveState(argumentFile(args[2]), argumentFile(args[3]), saveOptions);
     return fail("usage: morvik_host list <bundle> | render <bundle> <out.wav> [--input f] "
-                "[--seconds s] [--tail s] [--rate hz] [--block n] [--bpm bpm] [--set id=text]...");
+                "[--seconds s] [--tail s] [--rate hz] [--block n] [--bpm bpm] [--set id=text]... "
+                "| save-state <bundle> <out> [--from f] [--set id=text]... [--bypass]");
 }

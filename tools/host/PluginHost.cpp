@@ -35,6 +35,25 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, 
     return plugin;
 }
 
+juce::MemoryBlock componentStateIn(const juce::MemoryBlock& hostBlock)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(),
+                                                             static_cast<int>(hostBlock.getSize()));
+    juce::MemoryBlock component;
+    if (head != nullptr)
+        component.fromBase64Encoding(head->getChildElementAllSubText("IComponent", {}));
+    return component;
+}
+
+juce::MemoryBlock hostBlockFor(const juce::MemoryBlock& component)
+{
+    juce::XmlElement head("VST3PluginState");
+    head.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(head, block);
+    return block;
+}
+
 juce::String vst3ParameterId(std::string_view id)
 {
     const auto text = juce::String::fromUTF8(id.data(), static_cast<int>(id.size()));

@@ -16,6 +16,14 @@ juce::OwnedArray<juce::PluginDescription> describeBundle(const juce::File& bundl
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const juce::File& bundle, double sampleRate,
                                                       int blockSize, juce::String& error);
 
+// JUCE's VST3 host keeps a plug-in's state as a block that holds, among others, the
+// component's own bytes: what the component's getState wrote, and what the host hands to
+// its setState. The component bytes in such a block (empty when it holds none).
+juce::MemoryBlock componentStateIn(const juce::MemoryBlock& hostBlock);
+
+// A block for setStateInformation that hands exactly `component` to the component's setState.
+juce::MemoryBlock hostBlockFor(const juce::MemoryBlock& component);
+
 // The number the VST3 wrapper derives from a parameter identifier.
 juce::String vst3ParameterId(std::string_view id);
 
