@@ -1,0 +1,23 @@
+#pragma once
+
+// The maker's public addresses, kept in one place. The build may set real ones; until it
+// does they lie under the reserved ".example" domain so nothing reaches a stranger.
+
+#ifndef NOVARILUMEX_SITE_ADDRESS
+#define NOVARILUMEX_SITE_ADDRESS "https://novarilumex.example"
+#endif
+
+#ifndef NOVARILUMEX_SUPPORT_EMAIL
+#define NOVARILUMEX_SUPPORT_EMAIL "support@novarilumex.example"
+#endif
+
+namespace novarilumex::release
+{
+
+// The maker's web site, without a trailing slash; pages are appended to it.
+inline constexpr const char* siteAddress = NOVARILUMEX_SITE_ADDRESS;
+
+// Where feedback mail and bug reports go.
+inline constexpr const char* supportEmail = NOVARILUMEX_SUPPORT_EMAIL;
+
+} // namespace novarilumex::release

@@ -1,0 +1,21 @@
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+// JUCE's message manager for the whole test program.
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+};
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+    return RUN_ALL_TESTS();
+}
