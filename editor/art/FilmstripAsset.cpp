@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -22,6 +23,7 @@ class ArtCaches : public juce::DeletedAtShutdown
 public:
     std::map<juce::String, SharedFilmstrip> strips;
     std::map<juce::String, juce::Image> lights;
+    std::map<std::tuple<juce::String, int, int>, juce::Image> scaled;
 
     ~ArtCaches() override
     {
@@ -50,6 +52,10 @@ bool holdsFrames(const juce::Image& image, int frameWidth, int frameHeight, int 
 }
 
 constexpr int switchSide = 52;
+
+// Enough for every knob, fader and scale of a page at two sizes; a knob swept through
+// its frames or a window dragged through many scales only refills it.
+constexpr std::size_t scaledImageLimit = 64;
 
 std::uint32_t readBigEndian(const std::uint8_t* bytes)
 {
@@ -194,6 +200,29 @@ const juce::Image& wholeImage(const juce::String& key, const void* data, std::si
     if (const auto found = lights.find(key); found != lights.end())
         return found->second;
     return lights.emplace(key, FilmstripAsset::load(data, size)).first->second;
+}
+
+juce::Image scaledImage(const juce::String& key, const juce::Image& source, int width, int height)
+{
+    if (!source.isValid() || width <= 0 || height <= 0)
+        return {};
+    const juce::ScopedLock lock(artCacheMutex);
+    auto& scaled = ArtCaches::get().scaled;
+    const auto entry = std::make_tuple(key, width, height);
+    if (const auto found = scaled.find(entry); found != scaled.end())
+        return found->second;
+
+    if (scaled.size() >= scaledImageLimit)
+        scaled.clear();
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed(
+            source, juce::AffineTransform::scale(static_cast<float>(width) / source.getWidth(),
+                                                 static_cast<float>(height) / source.getHeight()));
+    }
+    return scaled.emplace(entry, image).first->second;
 }
 
 int frameIndexFor(double proportion, int frameCount)

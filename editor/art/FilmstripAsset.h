@@ -39,6 +39,12 @@ const juce::Image& light(const juce::String& key, const void* data, std::size_t 
 // An image cached whole under `key` beside the switch images (the knob's scale).
 const juce::Image& wholeImage(const juce::String& key, const void* data, std::size_t size);
 
+// `source` resampled (high quality) to exactly width x height pixels, cached under `key`
+// and the size, so a control painted again at the same size copies pixels instead of
+// resampling them. The cache holds a bounded number of images; a null source gives a
+// null image.
+juce::Image scaledImage(const juce::String& key, const juce::Image& source, int width, int height);
+
 // The frame to show for a proportion 0..1 of a control's travel: the first at 0, the
 // last at 1, the nearest in between; a non-finite proportion counts as 0.
 int frameIndexFor(double proportion, int frameCount);

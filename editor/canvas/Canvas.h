@@ -52,9 +52,50 @@ public:
           iconLogo(juce::Drawable::createFromImageData(Filmstrips::Logo_ONLY_WhiteOrange_svg,
                                                        Filmstrips::Logo_ONLY_WhiteOrange_svgSize))
     {
+        setOpaque(true);
     }
 
     void paint(juce::Graphics& g) override
+    {
+        paintStaticLayer(g);
+        paintFractureLabel(g);
+        paintStatus(g);
+    }
+
+private:
+    static constexpr juce::uint32 textColour = 0xfff1f2f3;
+    // Past this many physical pixels per page unit the layer is not worth its memory.
+    static constexpr float largestCachedScale = 4.0f;
+
+    // Everything but the status line and the FRACTURE label never changes: it is drawn
+    // once per physical scale into an image (the radial background alone costs more
+    // than the rest of the page) and copied on every paint.
+    juce::Image staticLayer;
+    float staticLayerScale = 0.0f;
+
+    void paintStaticLayer(juce::Graphics& g)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (!std::isfinite(scale) || scale <= 0.0f || scale > largestCachedScale)
+        {
+            paintStatic(g);
+            return;
+        }
+        if (!staticLayer.isValid() || staticLayerScale != scale)
+        {
+            staticLayer = juce::Image(juce::Image::RGB, juce::roundToInt(getWidth() * scale),
+                                      juce::roundToInt(getHeight() * scale), false);
+            juce::Graphics layer(staticLayer);
+            layer.addTransform(juce::AffineTransform::scale(scale));
+            paintStatic(layer);
+            staticLayerScale = scale;
+        }
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed(staticLayer, juce::AffineTransform::scale(1.0f / scale));
+    }
+
+    void paintStatic(juce::Graphics& g)
     {
         paintBackground(g);
         paintHeader(g);
@@ -62,11 +103,8 @@ public:
         paintEvolveCaption(g);
         paintKnobCaptions(g);
         card(g, {16.0f, 650.0f, 1248.0f, 48.0f});
-        paintStatus(g);
     }
 
-private:
-    static constexpr juce::uint32 textColour = 0xfff1f2f3;
     static constexpr juce::uint32 secondaryColour = 0xffa2a3a5;
     static constexpr juce::uint32 accentColour = 0xffff7900;
 
@@ -107,14 +145,10 @@ private:
         card(g, {362.0f, 424.0f, 846.0f, 210.0f});
     }
 
-    void paintEvolveCaption(juce::Graphics& g)
+    static void paintEvolveCaption(juce::Graphics& g)
     {
         text(g, "EVOLVE", {930, 94, 258, 26}, 20.0f, juce::Colour(textColour), true,
              juce::Justification::centred);
-        const auto* behavior = processor.parameterValues[morvik::paramBehavior];
-        if (behavior != nullptr && showsFracture(behavior->load(std::memory_order_relaxed)))
-            text(g, "FRACTURE", {1080, 233, 122, 22}, 14.0f, juce::Colour(accentColour), true,
-                 juce::Justification::centred);
         text(g, "Path Morph & Character", {926, 123, 266, 20}, 14.0f, juce::Colour(secondaryColour),
              false, juce::Justification::centred);
     }
@@ -149,6 +183,14 @@ private:
         g.fillRect(574, 466, 1, 144);
         g.fillRect(782, 466, 1, 144);
         g.fillRect(990, 466, 1, 144);
+    }
+
+    void paintFractureLabel(juce::Graphics& g)
+    {
+        const auto* behavior = processor.parameterValues[morvik::paramBehavior];
+        if (behavior != nullptr && showsFracture(behavior->load(std::memory_order_relaxed)))
+            text(g, "FRACTURE", {1080, 233, 122, 22}, 14.0f, juce::Colour(accentColour), true,
+                 juce::Justification::centred);
     }
 
     void paintStatus(juce::Graphics& g)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "editor/art/FilmstripAsset.h"
 #include "editor/skin/Fonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -44,6 +46,35 @@ inline void drawImageFitted(juce::Graphics& g, const juce::Image& image,
     g.drawImageTransformed(
         image, juce::AffineTransform::scale(scale).translated(target.getCentreX() - 0.5f * width,
                                                               target.getCentreY() - 0.5f * height));
+}
+
+// As drawImageFitted, for art painted again and again at one size: the resampled image
+// is cached in physical pixels (under `key`) and copied 1:1 onto the screen.
+inline void drawCachedImageFitted(juce::Graphics& g, const juce::String& key,
+                                  const juce::Image& image, juce::Rectangle<float> target)
+{
+    if (image.getWidth() <= 0 || image.getHeight() <= 0 || target.isEmpty())
+        return;
+    const float fit = std::min(target.getWidth() / static_cast<float>(image.getWidth()),
+                               target.getHeight() / static_cast<float>(image.getHeight()));
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float width = static_cast<float>(image.getWidth()) * fit * physical;
+    const float height = static_cast<float>(image.getHeight()) * fit * physical;
+    constexpr float largest = 4096.0f;
+    if (!std::isfinite(physical) || physical <= 0.0f || width > largest || height > largest)
+    {
+        drawImageFitted(g, image, target);
+        return;
+    }
+    const auto scaled = scaledImage(key, image, juce::roundToInt(width), juce::roundToInt(height));
+    if (!scaled.isValid())
+        return;
+    const juce::Graphics::ScopedSaveState state(g);
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed(
+        scaled, juce::AffineTransform::scale(1.0f / physical)
+                    .translated(target.getCentreX() - 0.5f * scaled.getWidth() / physical,
+                                target.getCentreY() - 0.5f * scaled.getHeight() / physical));
 }
 
 } // namespace

@@ -218,7 +218,9 @@ public:
             const auto target = juce::Rectangle<float>(targetWidth, targetHeight)
                                     .withCentre({static_cast<float>(x) + width / 2.0f,
                                                  static_cast<float>(y) + height / 2.0f});
-            drawImageFitted(g, fader->frame(frameIndexFor(p, fader->frameCount)), target);
+            const int frame = frameIndexFor(p, fader->frameCount);
+            drawCachedImageFitted(g, "horizontal:" + juce::String(frame), fader->frame(frame),
+                                  target);
         }
         g.setOpacity(1.0f);
     }
@@ -242,13 +244,16 @@ public:
         if (scale.isValid())
         {
             g.setOpacity(0.58f);
-            drawImageFitted(g, scale, knob.expanded(0.15f * size));
+            drawCachedImageFitted(g, "scale", scale, knob.expanded(0.15f * size));
         }
         g.setOpacity(1.0f);
         const auto& big =
             strip("big", Filmstrips::big_knob_png, Filmstrips::big_knob_pngSize, 250, 250, 128);
         if (big != nullptr)
-            drawImageFitted(g, big->frame(frameIndexFor(p, big->frameCount)), knob);
+        {
+            const int frame = frameIndexFor(p, big->frameCount);
+            drawCachedImageFitted(g, "big:" + juce::String(frame), big->frame(frame), knob);
+        }
 
         drawValueArc(g, knob, p, size);
     }

@@ -234,13 +234,34 @@ TEST(FrameChoice, RoundsTheProportionToTheNearestFrame)
         int frame;
     };
     const Case cases[] = {
-        {0.0, 128, 0},          {1.0, 128, 127},        {0.5, 128, 64}, // 63.5 + 0.5 truncates to
-                                                                        // 64
-        {0.5 / 127.0, 128, 1},  {0.49 / 127.0, 128, 0}, {-0.2, 128, 0}, {1.7, 150, 149},
-        {std::nan(""), 128, 0}, {HUGE_VAL, 128, 0},     {0.5, 1, 0},    {0.5, 0, 0},
+        {0.0, 128, 0},
+        {1.0, 128, 127},
+        {0.5, 128, 64}, // 63.5 + 0.5 truncates to
+                        // 64
+        {0.5 / 127.0, 128, 1},
+        {0.49 / 127.0, 128, 0},
+        {-0.2, 128, 0},
+        {1.7, 150, 149},
+        {std::nan(""), 128, 0},
+        {HUGE_VAL, 128, 0},
+        {0.5, 1, 0},
+        {0.5, 0, 0},
         {0.3, 150, 45}, // 44.7 + 0.5
     };
     for (const auto& c : cases)
         EXPECT_EQ(frameIndexFor(c.proportion, c.frameCount), c.frame)
             << c.proportion << " of " << c.frameCount;
+}
+
+TEST(ScaledArt, ResamplesOncePerKeyAndSize)
+{
+    const auto source = filled(40, 20, juce::Colours::red);
+    const auto first = scaledImage("test.scaled", source, 20, 10);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(first.getBounds(), juce::Rectangle<int>(0, 0, 20, 10));
+    EXPECT_EQ(first.getPixelAt(10, 5), juce::Colours::red);
+    EXPECT_EQ(scaledImage("test.scaled", source, 20, 10).getPixelData(), first.getPixelData());
+    EXPECT_NE(scaledImage("test.scaled", source, 21, 10).getPixelData(), first.getPixelData());
+    EXPECT_FALSE(scaledImage("test.null", juce::Image(), 20, 10).isValid());
+    EXPECT_FALSE(scaledImage("test.empty", source, 0, 10).isValid());
 }

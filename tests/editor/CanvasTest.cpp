@@ -132,3 +132,64 @@ TEST(CanvasDrawing, CardIsARoundedGradientPanel)
     // The outline sits half a pixel in on the left edge.
     EXPECT_GT(image.getPixelAt(10, 30).getBrightness(), image.getPixelAt(12, 30).getBrightness());
 }
+
+TEST(CanvasPaint, KeepsItsLayoutAtScaleTwo)
+{
+    Page page;
+    page.setBehavior(3.0f);
+    const auto once =
+        page.canvas.createComponentSnapshot(page.canvas.getLocalBounds(), false, 1.0f);
+    const auto image =
+        page.canvas.createComponentSnapshot(page.canvas.getLocalBounds(), false, 2.0f);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 2560, 1440));
+    EXPECT_TRUE(colourNear(image.getPixelAt(561, 60), juce::Colour(0xff414448), 1));
+    EXPECT_TRUE(colourNear(image.getPixelAt(1280, 720), juce::Colour(0xff111315), 2));
+    EXPECT_GT(orangePixels(image, {2160, 466, 244, 44}), 80);
+    // Back at scale 1 the page is as before.
+    const auto again =
+        page.canvas.createComponentSnapshot(page.canvas.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(again.getPixelAt(280, 30), once.getPixelAt(280, 30));
+    EXPECT_EQ(again.getPixelAt(640, 360), once.getPixelAt(640, 360));
+}
+
+TEST(CanvasDrawing, CachedArtLandsWhereDirectDrawingPutsIt)
+{
+    const auto source = []
+    {
+        juce::Image image(juce::Image::ARGB, 10, 20, true);
+        image.clear(image.getBounds(), juce::Colours::red);
+        return image;
+    }();
+    for (float scale : {1.0f, 2.0f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        const auto size = juce::roundToInt(100 * scale);
+        juce::Image direct(juce::Image::ARGB, size, size, true);
+        juce::Image cached(juce::Image::ARGB, size, size, true);
+        {
+            juce::Graphics g(direct);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            drawImageFitted(g, source, {20.0f, 20.0f, 40.0f, 40.0f});
+        }
+        {
+            juce::Graphics g(cached);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            drawCachedImageFitted(g, "test.cached", source, {20.0f, 20.0f, 40.0f, 40.0f});
+        }
+        // A 20 x 40 red bar centred in the target: x 30..50, y 20..60.
+        for (const auto point : {juce::Point<float>(31.0f, 21.0f), juce::Point<float>(49.0f, 59.0f),
+                                 juce::Point<float>(40.0f, 40.0f)})
+        {
+            const auto p = (point * scale).toInt();
+            EXPECT_TRUE(colourNear(cached.getPixelAt(p.x, p.y), juce::Colours::red, 8));
+            EXPECT_TRUE(colourNear(direct.getPixelAt(p.x, p.y), juce::Colours::red, 8));
+        }
+        for (const auto point :
+             {juce::Point<float>(28.0f, 40.0f), juce::Point<float>(52.0f, 40.0f),
+              juce::Point<float>(40.0f, 18.0f), juce::Point<float>(40.0f, 62.0f)})
+        {
+            const auto p = (point * scale).toInt();
+            EXPECT_EQ(cached.getPixelAt(p.x, p.y).getAlpha(), 0);
+        }
+    }
+}
