@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The layers of the graph's picture, bottom to top. Each reads the scene only.
 namespace
@@ -156,48 +157,65 @@ inline BandSection bandSection(const GraphScene& s, juce::Point<float> c, float 
     return {c - half, c + half, c + half + juce::Point<float>(0.0f, th)};
 }
 
-inline void drawBandSegment(juce::Graphics& g, const GraphScene& s, const BandSection& a,
-                            const BandSection& b, int k)
-{
-    g.setGradientFill(juce::ColourGradient(withAlphaByte(s.behaviour, 0x3b), b.upper,
-                                           withAlphaByte(s.engine, 0x85), b.lower, false));
-    g.fillPath(quad(a.upper, b.upper, b.lower, a.lower));
-    g.setColour(withAlphaByte(s.behaviour, 0x30));
-    g.fillPath(quad(a.lower, b.lower, b.depth, a.depth));
-    g.setColour(withAlphaByte(s.engine, 0xeb));
-    g.drawLine({a.lower, b.lower}, 1.7f);
-    g.setColour(withAlphaByte(s.behaviour, 0xd4));
-    g.drawLine({a.upper, b.upper}, 1.25f);
-    g.setColour(withAlphaByte(s.behaviour, 0x7a));
-    g.drawLine({a.depth, b.depth}, 1.0f);
-    if (k % 4 == 0)
-    {
-        g.setColour(juce::Colour(0x21f1f2f3));
-        g.drawLine({b.upper, b.lower}, 0.8f);
-        g.drawLine({b.lower, b.depth}, 0.8f);
-    }
-}
-
-// The ribbon from one repeat to the next: eased in height, sized by SPACE, pan and level.
-inline void drawBandStep(juce::Graphics& g, const GraphScene& s, int i)
+// The sections of the band from one repeat to the next: eased in height, sized by SPACE,
+// pan and level.
+inline std::array<BandSection, 25> bandSections(const GraphScene& s, int i)
 {
     const auto e = s.points[static_cast<std::size_t>(i)];
     const auto start = i == 0 ? juce::Point<float>(33.0f, s.points[0].y)
                               : s.points[static_cast<std::size_t>(i - 1)];
     const auto& a = s.previews[static_cast<std::size_t>(std::max(i - 1, 0))];
     const auto& b = s.previews[static_cast<std::size_t>(i)];
-    BandSection previous;
+    std::array<BandSection, 25> sections;
     for (int k = 0; k <= 24; ++k)
     {
         const float t = static_cast<float>(k) / 24.0f;
         const float ease = t * t * (3.0f - 2.0f * t);
         const juce::Point<float> c{start.x + t * (e.x - start.x), start.y + ease * (e.y - start.y)};
-        const auto section =
+        sections[static_cast<std::size_t>(k)] =
             bandSection(s, c, lerpTo(a.pan, b.pan, ease), lerpTo(a.level, b.level, ease));
-        if (k > 0)
-            drawBandSegment(g, s, previous, section, k);
-        previous = section;
     }
+    return sections;
+}
+
+// The edges of one band step share a colour each, so each is filled as one path: a few
+// fills per step instead of one per segment keeps the paint cheap.
+struct BandEdges
+{
+    juce::Path depthFaces, lower, upper, depth, ribs;
+};
+
+inline void drawBandStep(juce::Graphics& g, const GraphScene& s, int i)
+{
+    const auto sections = bandSections(s, i);
+    BandEdges edges;
+    for (std::size_t k = 1; k < sections.size(); ++k)
+    {
+        const auto& a = sections[k - 1];
+        const auto& b = sections[k];
+        g.setGradientFill(juce::ColourGradient(withAlphaByte(s.behaviour, 0x3b), b.upper,
+                                               withAlphaByte(s.engine, 0x85), b.lower, false));
+        g.fillPath(quad(a.upper, b.upper, b.lower, a.lower));
+        edges.depthFaces.addPath(quad(a.lower, b.lower, b.depth, a.depth));
+        edges.lower.addLineSegment({a.lower, b.lower}, 1.7f);
+        edges.upper.addLineSegment({a.upper, b.upper}, 1.25f);
+        edges.depth.addLineSegment({a.depth, b.depth}, 1.0f);
+        if (k % 4 == 0)
+        {
+            edges.ribs.addLineSegment({b.upper, b.lower}, 0.8f);
+            edges.ribs.addLineSegment({b.lower, b.depth}, 0.8f);
+        }
+    }
+    g.setColour(withAlphaByte(s.behaviour, 0x30));
+    g.fillPath(edges.depthFaces);
+    g.setColour(withAlphaByte(s.engine, 0xeb));
+    g.fillPath(edges.lower);
+    g.setColour(withAlphaByte(s.behaviour, 0xd4));
+    g.fillPath(edges.upper);
+    g.setColour(withAlphaByte(s.behaviour, 0x7a));
+    g.fillPath(edges.depth);
+    g.setColour(juce::Colour(0x21f1f2f3));
+    g.fillPath(edges.ribs);
 }
 
 // The pan a later cycle of stage j gets, as the engine's rules place it.
@@ -235,9 +253,16 @@ inline int tailCount(float feedback)
            1;
 }
 
-inline void drawDecay(juce::Graphics& g, const GraphScene& s)
+// One dot of the decay beyond the plan.
+struct DecayDot
 {
-    auto previous = s.points[static_cast<std::size_t>(s.count - 1)];
+    juce::Point<float> at;
+    float level = 0.0f;
+};
+
+inline std::vector<DecayDot> decayDots(const GraphScene& s)
+{
+    std::vector<DecayDot> dots;
     const int tail = tailCount(s.live.feedback);
     for (int r = s.count; r < tail; ++r)
     {
@@ -252,24 +277,73 @@ inline void drawDecay(juce::Graphics& g, const GraphScene& s)
             s.tool == toolAll
                 ? decayPan(s, j, r)
                 : normalisedToolValue(s.plan.stages[static_cast<std::size_t>(j)], s.tool);
-        const juce::Point<float> dot{timeToX(t, s.w), valueToY(n, s.h)};
-        g.setColour(withAlphaByte(s.behaviour, 0x52));
-        g.drawLine({previous, dot}, 1.0f);
-        const float radius = std::sqrt(std::min(level, 1.0f)) * 3.5f + 1.8f;
-        juce::Path diamond = quad({dot.x - radius, dot.y}, {dot.x, dot.y - radius},
-                                  {dot.x + radius, dot.y}, {dot.x, dot.y + radius});
-        g.setColour(withAlphaByte(s.behaviour, 0xb2));
-        g.strokePath(diamond, juce::PathStrokeType(1.0f));
-        previous = dot;
+        dots.push_back({{timeToX(t, s.w), valueToY(n, s.h)}, level});
     }
+    return dots;
+}
+
+// A diamond outline of stroke 1 with mitred corners, as the ring between two diamonds.
+inline juce::Path diamondRing(juce::Point<float> c, float radius)
+{
+    constexpr float mitre = 0.70710678f; // half the stroke along the diagonal
+    const float out = radius + mitre;
+    const float in = std::max(0.0f, radius - mitre);
+    juce::Path ring = quad({c.x - out, c.y}, {c.x, c.y - out}, {c.x + out, c.y}, {c.x, c.y + out});
+    ring.addPath(quad({c.x - in, c.y}, {c.x, c.y + in}, {c.x + in, c.y}, {c.x, c.y - in}));
+    return ring;
+}
+
+inline void drawDecay(juce::Graphics& g, const GraphScene& s, const std::vector<DecayDot>& dots)
+{
+    if (dots.empty())
+        return;
+    juce::Path trail;
+    auto previous = s.points[static_cast<std::size_t>(s.count - 1)];
+    for (const auto& dot : dots)
+    {
+        trail.addLineSegment({previous, dot.at}, 1.0f);
+        previous = dot.at;
+    }
+    g.setColour(withAlphaByte(s.behaviour, 0x52));
+    g.fillPath(trail);
+    g.setColour(withAlphaByte(s.behaviour, 0xb2));
+    for (const auto& dot : dots)
+        g.fillPath(diamondRing(dot.at, std::sqrt(std::min(dot.level, 1.0f)) * 3.5f + 1.8f));
+}
+
+// What the band layer covers: nothing outside it needs the layer.
+inline juce::Rectangle<int> bandBounds(const GraphScene& s, const std::vector<DecayDot>& dots)
+{
+    float left = s.points[0].x, right = left, top = s.points[0].y, bottom = top;
+    const auto include = [&](juce::Point<float> p)
+    {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    };
+    for (int i = 0; i < s.count; ++i)
+        for (const auto& section : bandSections(s, i))
+        {
+            include(section.upper);
+            include(section.depth);
+        }
+    for (const auto& dot : dots)
+        include(dot.at);
+    return juce::Rectangle<float>(left, top, right - left, bottom - top)
+        .getSmallestIntegerContainer()
+        .expanded(8);
 }
 
 inline void drawRepeatBand(juce::Graphics& g, const GraphScene& s)
 {
+    const auto dots = decayDots(s);
+    const juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(bandBounds(s, dots));
     g.beginTransparencyLayer(0.24f + 0.76f * s.live.mix);
     for (int i = 0; i < s.count; ++i)
         drawBandStep(g, s, i);
-    drawDecay(g, s);
+    drawDecay(g, s, dots);
     g.endTransparencyLayer();
 }
 
