@@ -45,27 +45,10 @@ inline std::size_t undoSteps(MorVikAudioProcessor& processor)
     return processor.undoStack.size();
 }
 
-#if !JUCE_MODAL_LOOPS_PERMITTED
-} // namespace
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-namespace
-{
-#endif
-
 // Runs the message loop for a while, so asynchronous clicks arrive.
 inline void pump(int ms = 20)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-#else
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-#endif
 }
 
 class GraphFixture : public ::testing::Test
