@@ -119,7 +119,7 @@ public:
         selected = scene.selected;
         points = scene.points;
         updateStepComponents(scene);
-        card(g, getLocalBounds().toFloat());
+        drawCard(g, scene);
         drawPlotWell(g, scene);
         drawFloor(g, scene);
         drawHeaders(g, scene);

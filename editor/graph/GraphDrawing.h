@@ -27,6 +27,19 @@ inline float lerpTo(float a, float b, float s)
     return a * (1.0f - s) + b * s;
 }
 
+// The card behind everything. The opaque plot well covers the card's middle, so the card
+// leaves out the part the well's fill replaces entirely (its rounded corners and edges
+// excluded): the picture is the same and a third of the pixels are spared.
+inline void drawCard(juce::Graphics& g, const GraphScene& s)
+{
+    const juce::Graphics::ScopedSaveState state(g);
+    const int innerWidth = static_cast<int>(s.plot.width) + 2;
+    const int innerHeight = static_cast<int>(s.plot.height) + 12;
+    if (innerWidth > 0 && innerHeight > 0)
+        g.excludeClipRegion({26, 55, innerWidth, innerHeight});
+    card(g, {0.0f, 0.0f, s.w, s.h});
+}
+
 inline void drawPlotWell(juce::Graphics& g, const GraphScene& s)
 {
     const auto& p = s.plot;
