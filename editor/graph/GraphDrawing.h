@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // The layers of the graph's picture, bottom to top. Each reads the scene only.
@@ -30,6 +31,25 @@ inline float lerpTo(float a, float b, float s)
 // The card behind everything. The opaque plot well covers the card's middle, so the card
 // leaves out the part the well's fill replaces entirely (its rounded corners and edges
 // excluded): the picture is the same and a third of the pixels are spared.
+// A small fill builds an edge table as tall as the clip, so shapes are drawn inside a clip
+// around them: the picture is the same and each fill is cheap.
+class ClipTo
+{
+public:
+    ClipTo(juce::Graphics& g, juce::Rectangle<float> area) : state(g)
+    {
+        g.reduceClipRegion(area.getSmallestIntegerContainer());
+    }
+
+private:
+    juce::Graphics::ScopedSaveState state;
+};
+
+inline juce::Rectangle<float> around(juce::Point<float> c, float radius)
+{
+    return {c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius};
+}
+
 inline void drawCard(juce::Graphics& g, const GraphScene& s)
 {
     const juce::Graphics::ScopedSaveState state(g);
@@ -198,9 +218,25 @@ struct BandEdges
     juce::Path depthFaces, lower, upper, depth, ribs;
 };
 
+// The smallest rectangle around a band step's corners.
+inline juce::Rectangle<float> spanOf(const std::array<BandSection, 25>& sections)
+{
+    float left = sections[0].upper.x, right = left, top = sections[0].upper.y, bottom = top;
+    for (const auto& section : sections)
+        for (const auto p : {section.upper, section.lower, section.depth})
+        {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+    return {left, top, right - left, bottom - top};
+}
+
 inline void drawBandStep(juce::Graphics& g, const GraphScene& s, int i)
 {
     const auto sections = bandSections(s, i);
+    const ClipTo clip(g, spanOf(sections).expanded(3.0f));
     BandEdges edges;
     for (std::size_t k = 1; k < sections.size(); ++k)
     {
@@ -317,6 +353,7 @@ inline void drawDecay(juce::Graphics& g, const GraphScene& s, const std::vector<
         trail.addLineSegment({previous, dot.at}, 1.0f);
         previous = dot.at;
     }
+    const ClipTo clip(g, trail.getBounds().expanded(8.0f));
     g.setColour(withAlphaByte(s.behaviour, 0x52));
     g.fillPath(trail);
     g.setColour(withAlphaByte(s.behaviour, 0xb2));
@@ -365,6 +402,7 @@ inline void drawDuckPreview(juce::Graphics& g, const GraphScene& s)
     if (!(s.live.duck > 0.0f))
         return;
     const float base = s.plot.height + 30.0f;
+    const ClipTo clip(g, {0.0f, base - 44.0f, s.w, 48.0f});
     for (int i = 0; i < s.count; ++i)
     {
         const auto& stage = s.plan.stages[static_cast<std::size_t>(i)];
@@ -392,6 +430,7 @@ inline void drawEvolveOverlay(juce::Graphics& g, const GraphScene& s)
                                              s.live.space, 0.0f);
         const juce::Point<float> plain{timeToX(q.position * s.delayMs, s.w),
                                        s.tool == toolAll ? valueToY(q.pan, s.h) : point.y};
+        const ClipTo clip(g, around(point, 30.0f).getUnion(around(plain, 6.0f)));
         g.setColour(juce::Colour(0xa6a2a3a5));
         g.drawEllipse(plain.x - 4.0f, plain.y - 4.0f, 8.0f, 8.0f, 1.0f);
         g.drawLine({plain, point}, 1.0f);
@@ -479,10 +518,16 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
     const bool selected = i == s.selected;
     if (stage.outputMuted)
     {
+        const ClipTo clip(g, around(c, 10.0f));
         drawMutedStep(g, c, selected);
         return;
     }
     const float r = std::sqrt(std::min(p.level, 1.0f)) * 7.0f + 3.0f;
+    auto area = around(c, r + 22.0f);
+    if (p.kind == morvik::actionGhost)
+        area = area.getUnion(
+            around({timeToX((p.position + 0.5 + stage.offset) * s.delayMs, s.w), c.y}, 7.0f));
+    std::optional<ClipTo> clip(std::in_place, g, area);
     auto base = juce::Colour(outlineColour);
     if (p.level > 0.003f)
         base =
@@ -517,6 +562,7 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
     {
         g.setColour(juce::Colour(textColour));
         drawCircle(g, c, r + 5.0f, 1.4f);
+        clip.reset(); // the selection line runs the plot's whole height
         if (s.plot.height > 0.0f)
         {
             g.setColour(withAlphaByte(s.behaviour, 0x33));
@@ -525,6 +571,7 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
     }
     if (i == s.flashStage)
     {
+        const ClipTo flashClip(g, around(c, r + 11.0f));
         g.setColour(juce::Colour(0xff21d5e9));
         drawCircle(g, c, r + 9.0f, 1.2f);
     }
