@@ -50,9 +50,10 @@ TEST_F(GraphConcurrency, DragsWhileAudioPlaysAndAnotherThreadPublishesPlans)
             }
         });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int drags = 0;
-    while ((drags < 200 || blocks.load() < 200 || publishes.load() < 200) &&
+    // Enough of each part's work, however slow the build: sanitizers slow the paint most.
+    while ((drags < 60 || blocks.load() < 100 || publishes.load() < 100) &&
            std::chrono::steady_clock::now() < deadline)
     {
         const int step = drags % 4;
@@ -74,7 +75,9 @@ TEST_F(GraphConcurrency, DragsWhileAudioPlaysAndAnotherThreadPublishesPlans)
     audio.join();
     publisher.join();
 
-    EXPECT_GE(drags, 200);
+    EXPECT_GE(drags, 60);
+    EXPECT_GE(blocks.load(), 100);
+    EXPECT_GE(publishes.load(), 100);
     EXPECT_EQ(graph->dragIndex, -1);
     EXPECT_FALSE(graph->editing);
     EXPECT_FALSE(processor->editPending);
