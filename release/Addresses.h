@@ -11,8 +11,23 @@
 #define NOVARILUMEX_SUPPORT_EMAIL "support@novarilumex.example"
 #endif
 
+#ifndef NOVARILUMEX_SITE_NAME
+#define NOVARILUMEX_SITE_NAME "novarilumex.example"
+#endif
+
+#ifndef NOVARILUMEX_POSTAL_ADDRESS
+#define NOVARILUMEX_POSTAL_ADDRESS                                                                 \
+    "NOVARILUMEX\nExample Street 1\n00000 Example City\nExample Country"
+#endif
+
 namespace novarilumex::release
 {
+
+// The web site as the link button names it.
+inline constexpr const char* siteName = NOVARILUMEX_SITE_NAME;
+
+// The maker's name and postal address, one line each.
+inline constexpr const char* makerPostalAddress = NOVARILUMEX_POSTAL_ADDRESS;
 
 // The maker's web site, without a trailing slash; pages are appended to it.
 inline constexpr const char* siteAddress = NOVARILUMEX_SITE_ADDRESS;
