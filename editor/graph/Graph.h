@@ -117,7 +117,8 @@ public:
         const auto scene = readScene(processor, static_cast<float>(getWidth()),
                                      static_cast<float>(getHeight()), tool, selected, audioIdle);
         selected = scene.selected;
-        points = scene.points;
+        for (int i = 0; i < scene.count; ++i) // inactive steps keep their old points
+            points[static_cast<std::size_t>(i)] = scene.points[static_cast<std::size_t>(i)];
         updateStepComponents(scene);
         drawCard(g, scene);
         drawPlotWell(g, scene);
