@@ -146,7 +146,7 @@ public:
         if (!insideHitArea(e.position, static_cast<float>(getWidth()),
                            static_cast<float>(getHeight())))
             return;
-        const auto copy = copyPlan(processor);
+        const auto copy = copyGraphPlan(processor);
         if (!copy.steady || copy.plan.count < 1)
             return;
         const int step =
@@ -234,7 +234,7 @@ public:
         }
         if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
         {
-            const int count = std::max(planCount(processor), 1);
+            const int count = std::max(graphPlanCount(processor), 1);
             selected =
                 std::clamp(selected + (code == juce::KeyPress::leftKey ? -1 : 1), 0, count - 1);
             notifySelection(selected, false);
@@ -331,7 +331,7 @@ public:
     {
         endDrag();
         closeValue(false);
-        const auto copy = copyPlan(processor);
+        const auto copy = copyGraphPlan(processor);
         if (!copy.steady || step < 0 || step >= copy.plan.count)
             return;
         selectStep(step, false);
@@ -532,7 +532,7 @@ private:
         dragIndex = -1;
     }
 
-    void armDrag(int step, const PlanCopy& copy, juce::Point<float> p)
+    void armDrag(int step, const GraphPlanCopy& copy, juce::Point<float> p)
     {
         dragIndex = step;
         dragRevision = copy.revision;
@@ -542,7 +542,7 @@ private:
         dragDelta = {};
         dragAxis = axisUndecided;
         dragDelayMs = static_cast<float>(std::max(1.0, processor.previewDelayMs()));
-        const auto live = readLiveValues(processor);
+        const auto live = readGraphLiveValues(processor);
         timingScale = 2.0f * live.evolve * dragStart.intensity;
         swingOffset = swingShift(live, step);
         panScale = live.evolve * live.space;
@@ -610,7 +610,7 @@ private:
 
     void copySelected()
     {
-        const auto copy = copyPlan(processor);
+        const auto copy = copyGraphPlan(processor);
         if (copy.steady && selected >= 0 && selected < copy.plan.count)
             keepInClipboard(copy.plan.stages[static_cast<std::size_t>(selected)]);
     }
@@ -671,7 +671,7 @@ private:
         button.setTooltip("Select step " + number + note);
         const auto point = scene.points[static_cast<std::size_t>(i)];
         auto& hit = hits[static_cast<std::size_t>(i)];
-        hit.setBounds(roundEven(point.x) - 16, roundEven(point.y) - 16, 32, 32);
+        hit.setBounds(graphRound(point.x) - 16, graphRound(point.y) - 16, 32, 32);
         const char* state = stage.outputMuted ? " / MUTED" : stage.mute ? " / DIP" : "";
         hit.setTooltip("Repeat " + juce::String(i + 1) + " / " +
                        juce::String(preview.position * scene.delayMs, 1) + " ms / " +

@@ -17,7 +17,7 @@ namespace
 constexpr float dragDeadZone = 4.0f;
 constexpr float axisBias = 1.4f;
 constexpr float fineFactor = 0.1f;
-constexpr float scaleFloor = 0.0001f;
+constexpr float dragScaleFloor = 0.0001f;
 
 constexpr int axisUndecided = 0;
 constexpr int axisHorizontal = 1;
@@ -63,7 +63,7 @@ inline float draggedOffset(const morvik::Stage& start, int step, float dx,
                            const DragCapture& capture, float w)
 {
     double offset = 0.0;
-    if (capture.timingScale > scaleFloor)
+    if (capture.timingScale > dragScaleFloor)
     {
         const double t = xToTime(static_cast<double>(capture.startX) + dx, w);
         offset = (t / capture.delayMs - step - 1.0 - capture.swingOffset) / capture.timingScale;
@@ -87,7 +87,8 @@ inline morvik::Stage draggedStage(const morvik::Stage& start, int step, int tool
     if (delta.y != 0.0f)
     {
         const int field = pointerTool(tool);
-        const float c = tool == toolAll && capture.panScale > scaleFloor ? capture.panScale : 1.0f;
+        const float c =
+            tool == toolAll && capture.panScale > dragScaleFloor ? capture.panScale : 1.0f;
         const float value =
             toolFieldValue(s, field) - toolRange(field) * delta.y / (c * valueSpan(h));
         storeToolValue(s, field, value);

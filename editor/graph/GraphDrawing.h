@@ -14,16 +14,16 @@
 namespace
 {
 
-constexpr juce::uint32 textColour = 0xfff1f2f3;
-constexpr juce::uint32 secondaryColour = 0xffa2a3a5;
-constexpr juce::uint32 outlineColour = 0xff414448;
+constexpr juce::uint32 graphTextColour = 0xfff1f2f3;
+constexpr juce::uint32 graphSecondaryColour = 0xffa2a3a5;
+constexpr juce::uint32 graphOutlineColour = 0xff414448;
 
-inline int roundEven(double v)
+inline int graphRound(double v)
 {
     return static_cast<int>(std::nearbyint(v));
 }
 
-inline float lerpTo(float a, float b, float s)
+inline float graphLerp(float a, float b, float s)
 {
     return a * (1.0f - s) + b * s;
 }
@@ -33,10 +33,10 @@ inline float lerpTo(float a, float b, float s)
 // excluded): the picture is the same and a third of the pixels are spared.
 // A small fill builds an edge table as tall as the clip, so shapes are drawn inside a clip
 // around them: the picture is the same and each fill is cheap.
-class ClipTo
+class GraphClip
 {
 public:
-    ClipTo(juce::Graphics& g, juce::Rectangle<float> area) : state(g)
+    GraphClip(juce::Graphics& g, juce::Rectangle<float> area) : state(g)
     {
         g.reduceClipRegion(area.getSmallestIntegerContainer());
     }
@@ -45,7 +45,7 @@ private:
     juce::Graphics::ScopedSaveState state;
 };
 
-inline juce::Rectangle<float> around(juce::Point<float> c, float radius)
+inline juce::Rectangle<float> squareAround(juce::Point<float> c, float radius)
 {
     return {c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius};
 }
@@ -93,7 +93,7 @@ inline void drawFloor(juce::Graphics& g, const GraphScene& s)
     for (int k = 0; k < 5; ++k)
     {
         g.setColour(juce::Colour(colours[k]));
-        g.fillRect(27, roundEven(cy + 12.0f + fractions[k] * D), static_cast<int>(W), 1);
+        g.fillRect(27, graphRound(cy + 12.0f + fractions[k] * D), static_cast<int>(W), 1);
     }
 }
 
@@ -103,7 +103,7 @@ inline void drawHeaders(juce::Graphics& g, const GraphScene& s)
                                                   "PITCH GLIDE", "DIFFUSED FEEDBACK"};
     const juce::String axis =
         s.tool == toolAll ? "PATTERN PREVIEW" : graphAxisNames[static_cast<std::size_t>(s.tool)];
-    text(g, axis, {28, 46, 300, 15}, 11.0f, juce::Colour(secondaryColour), false,
+    text(g, axis, {28, 46, 300, 15}, 11.0f, juce::Colour(graphSecondaryColour), false,
          juce::Justification::left);
     text(g, algorithmNames[std::clamp(s.plan.algorithm, 0, 3)],
          {static_cast<int>(s.w) - 230, 46, 202, 15}, 11.0f, s.engine, false,
@@ -133,7 +133,7 @@ inline void drawValueGuides(juce::Graphics& g, const GraphScene& s)
 {
     for (const float n : {1.0f, 0.0f, -1.0f})
     {
-        const int y = roundEven(valueToY(n, s.h));
+        const int y = graphRound(valueToY(n, s.h));
         if (s.plot.width > 0.0f)
         {
             g.setColour(juce::Colour(0x80414448));
@@ -141,8 +141,8 @@ inline void drawValueGuides(juce::Graphics& g, const GraphScene& s)
         }
         const float v =
             s.tool == toolAll ? n : toolMinimum(s.tool) + toolRange(s.tool) * (n + 1.0f) / 2.0f;
-        text(g, guideLabel(s.tool, v), {29, y - 15, 72, 15}, 11.0f, juce::Colour(secondaryColour),
-             false, juce::Justification::left);
+        text(g, guideLabel(s.tool, v), {29, y - 15, 72, 15}, 11.0f,
+             juce::Colour(graphSecondaryColour), false, juce::Justification::left);
     }
 }
 
@@ -150,7 +150,7 @@ inline void drawTimeTicks(juce::Graphics& g, const GraphScene& s)
 {
     for (const int t : {10, 100, 1000, 10000, 100000})
     {
-        const int x = roundEven(timeToX(t, s.w));
+        const int x = graphRound(timeToX(t, s.w));
         if (s.plot.height + 61.0f > 80.0f)
         {
             g.setColour(juce::Colour(0x7a414448));
@@ -158,13 +158,13 @@ inline void drawTimeTicks(juce::Graphics& g, const GraphScene& s)
         }
         const juce::String label =
             t > 999 ? juce::String(t / 1000) + " s" : juce::String(t) + " ms";
-        text(g, label, {x - 25, 61, 50, 16}, 12.0f, juce::Colour(secondaryColour), false,
+        text(g, label, {x - 25, 61, 50, 16}, 12.0f, juce::Colour(graphSecondaryColour), false,
              juce::Justification::centred);
     }
 }
 
-inline juce::Path quad(juce::Point<float> a, juce::Point<float> b, juce::Point<float> c,
-                       juce::Point<float> d)
+inline juce::Path graphQuad(juce::Point<float> a, juce::Point<float> b, juce::Point<float> c,
+                            juce::Point<float> d)
 {
     juce::Path path;
     path.startNewSubPath(a);
@@ -206,7 +206,7 @@ inline std::array<BandSection, 25> bandSections(const GraphScene& s, int i)
         const float ease = t * t * (3.0f - 2.0f * t);
         const juce::Point<float> c{start.x + t * (e.x - start.x), start.y + ease * (e.y - start.y)};
         sections[static_cast<std::size_t>(k)] =
-            bandSection(s, c, lerpTo(a.pan, b.pan, ease), lerpTo(a.level, b.level, ease));
+            bandSection(s, c, graphLerp(a.pan, b.pan, ease), graphLerp(a.level, b.level, ease));
     }
     return sections;
 }
@@ -236,16 +236,16 @@ inline juce::Rectangle<float> spanOf(const std::array<BandSection, 25>& sections
 inline void drawBandStep(juce::Graphics& g, const GraphScene& s, int i)
 {
     const auto sections = bandSections(s, i);
-    const ClipTo clip(g, spanOf(sections).expanded(3.0f));
+    const GraphClip clip(g, spanOf(sections).expanded(3.0f));
     BandEdges edges;
     for (std::size_t k = 1; k < sections.size(); ++k)
     {
         const auto& a = sections[k - 1];
         const auto& b = sections[k];
-        g.setGradientFill(juce::ColourGradient(withAlphaByte(s.behaviour, 0x3b), b.upper,
-                                               withAlphaByte(s.engine, 0x85), b.lower, false));
-        g.fillPath(quad(a.upper, b.upper, b.lower, a.lower));
-        edges.depthFaces.addPath(quad(a.lower, b.lower, b.depth, a.depth));
+        g.setGradientFill(juce::ColourGradient(graphAlpha(s.behaviour, 0x3b), b.upper,
+                                               graphAlpha(s.engine, 0x85), b.lower, false));
+        g.fillPath(graphQuad(a.upper, b.upper, b.lower, a.lower));
+        edges.depthFaces.addPath(graphQuad(a.lower, b.lower, b.depth, a.depth));
         edges.lower.addLineSegment({a.lower, b.lower}, 1.7f);
         edges.upper.addLineSegment({a.upper, b.upper}, 1.25f);
         edges.depth.addLineSegment({a.depth, b.depth}, 1.0f);
@@ -255,13 +255,13 @@ inline void drawBandStep(juce::Graphics& g, const GraphScene& s, int i)
             edges.ribs.addLineSegment({b.lower, b.depth}, 0.8f);
         }
     }
-    g.setColour(withAlphaByte(s.behaviour, 0x30));
+    g.setColour(graphAlpha(s.behaviour, 0x30));
     g.fillPath(edges.depthFaces);
-    g.setColour(withAlphaByte(s.engine, 0xeb));
+    g.setColour(graphAlpha(s.engine, 0xeb));
     g.fillPath(edges.lower);
-    g.setColour(withAlphaByte(s.behaviour, 0xd4));
+    g.setColour(graphAlpha(s.behaviour, 0xd4));
     g.fillPath(edges.upper);
-    g.setColour(withAlphaByte(s.behaviour, 0x7a));
+    g.setColour(graphAlpha(s.behaviour, 0x7a));
     g.fillPath(edges.depth);
     g.setColour(juce::Colour(0x21f1f2f3));
     g.fillPath(edges.ribs);
@@ -294,7 +294,7 @@ inline float decayPan(const GraphScene& s, int j, int repeat)
 }
 
 // Repeats beyond the plan until the feedback has fallen by 60 dB.
-inline int tailCount(float feedback)
+inline int graphTailCount(float feedback)
 {
     if (!(feedback > 0.0f))
         return 1;
@@ -312,7 +312,7 @@ struct DecayDot
 inline std::vector<DecayDot> decayDots(const GraphScene& s)
 {
     std::vector<DecayDot> dots;
-    const int tail = tailCount(s.live.feedback);
+    const int tail = graphTailCount(s.live.feedback);
     for (int r = s.count; r < tail; ++r)
     {
         const int j = r % s.count;
@@ -337,8 +337,9 @@ inline juce::Path diamondRing(juce::Point<float> c, float radius)
     constexpr float mitre = 0.70710678f; // half the stroke along the diagonal
     const float out = radius + mitre;
     const float in = std::max(0.0f, radius - mitre);
-    juce::Path ring = quad({c.x - out, c.y}, {c.x, c.y - out}, {c.x + out, c.y}, {c.x, c.y + out});
-    ring.addPath(quad({c.x - in, c.y}, {c.x, c.y + in}, {c.x + in, c.y}, {c.x, c.y - in}));
+    juce::Path ring =
+        graphQuad({c.x - out, c.y}, {c.x, c.y - out}, {c.x + out, c.y}, {c.x, c.y + out});
+    ring.addPath(graphQuad({c.x - in, c.y}, {c.x, c.y + in}, {c.x + in, c.y}, {c.x, c.y - in}));
     return ring;
 }
 
@@ -353,10 +354,10 @@ inline void drawDecay(juce::Graphics& g, const GraphScene& s, const std::vector<
         trail.addLineSegment({previous, dot.at}, 1.0f);
         previous = dot.at;
     }
-    const ClipTo clip(g, trail.getBounds().expanded(8.0f));
-    g.setColour(withAlphaByte(s.behaviour, 0x52));
+    const GraphClip clip(g, trail.getBounds().expanded(8.0f));
+    g.setColour(graphAlpha(s.behaviour, 0x52));
     g.fillPath(trail);
-    g.setColour(withAlphaByte(s.behaviour, 0xb2));
+    g.setColour(graphAlpha(s.behaviour, 0xb2));
     for (const auto& dot : dots)
         g.fillPath(diamondRing(dot.at, std::sqrt(std::min(dot.level, 1.0f)) * 3.5f + 1.8f));
 }
@@ -402,7 +403,7 @@ inline void drawDuckPreview(juce::Graphics& g, const GraphScene& s)
     if (!(s.live.duck > 0.0f))
         return;
     const float base = s.plot.height + 30.0f;
-    const ClipTo clip(g, {0.0f, base - 44.0f, s.w, 48.0f});
+    const GraphClip clip(g, {0.0f, base - 44.0f, s.w, 48.0f});
     for (int i = 0; i < s.count; ++i)
     {
         const auto& stage = s.plan.stages[static_cast<std::size_t>(i)];
@@ -430,7 +431,7 @@ inline void drawEvolveOverlay(juce::Graphics& g, const GraphScene& s)
                                              s.live.space, 0.0f);
         const juce::Point<float> plain{timeToX(q.position * s.delayMs, s.w),
                                        s.tool == toolAll ? valueToY(q.pan, s.h) : point.y};
-        const ClipTo clip(g, around(point, 30.0f).getUnion(around(plain, 6.0f)));
+        const GraphClip clip(g, squareAround(point, 30.0f).getUnion(squareAround(plain, 6.0f)));
         g.setColour(juce::Colour(0xa6a2a3a5));
         g.drawEllipse(plain.x - 4.0f, plain.y - 4.0f, 8.0f, 8.0f, 1.0f);
         g.drawLine({plain, point}, 1.0f);
@@ -438,7 +439,7 @@ inline void drawEvolveOverlay(juce::Graphics& g, const GraphScene& s)
         if (smear > 0.0f)
         {
             const float radius = 23.0f * smear + 5.0f;
-            g.setColour(withAlphaByte(s.behaviour, 0x29));
+            g.setColour(graphAlpha(s.behaviour, 0x29));
             g.fillEllipse(point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
         }
     }
@@ -457,23 +458,23 @@ inline void drawRoomTail(juce::Graphics& g, const GraphScene& s)
     tail.lineTo(x0, base - 28.0f * s.live.space);
     tail.quadraticTo(x0 + 0.22f * (xe - x0), base, xe, base);
     tail.closeSubPath();
-    g.setColour(withAlphaByte(s.engine, 0x38));
+    g.setColour(graphAlpha(s.engine, 0x38));
     g.fillPath(tail);
 }
 
 inline void drawMutedStep(juce::Graphics& g, juce::Point<float> c, bool selected)
 {
-    g.setColour(juce::Colour(selected ? textColour : secondaryColour));
+    g.setColour(juce::Colour(selected ? graphTextColour : graphSecondaryColour));
     g.drawEllipse(c.x - 6.0f, c.y - 6.0f, 12.0f, 12.0f, 1.0f);
     g.drawLine(c.x - 4.0f, c.y + 4.0f, c.x + 4.0f, c.y - 4.0f, 1.4f);
 }
 
-inline void drawCircle(juce::Graphics& g, juce::Point<float> c, float r, float thickness)
+inline void drawGraphCircle(juce::Graphics& g, juce::Point<float> c, float r, float thickness)
 {
     g.drawEllipse(c.x - r, c.y - r, 2.0f * r, 2.0f * r, thickness);
 }
 
-inline void fillCircle(juce::Graphics& g, juce::Point<float> c, float r)
+inline void fillGraphCircle(juce::Graphics& g, juce::Point<float> c, float r)
 {
     g.fillEllipse(c.x - r, c.y - r, 2.0f * r, 2.0f * r);
 }
@@ -489,19 +490,20 @@ inline void drawActionGlyph(juce::Graphics& g, const GraphScene& s, int i, float
     if (p.kind == morvik::actionGhost)
     {
         const float gx = timeToX((p.position + 0.5 + stage.offset) * s.delayMs, s.w);
-        g.setColour(atOpacity(s.behaviour, 0.35f * evolve));
+        g.setColour(graphAtOpacity(s.behaviour, 0.35f * evolve));
         g.drawLine(c.x, c.y, gx, c.y, 1.0f);
-        g.fillPath(quad({gx, c.y - 5.0f}, {gx + 5.0f, c.y}, {gx, c.y + 5.0f}, {gx - 5.0f, c.y}));
+        g.fillPath(
+            graphQuad({gx, c.y - 5.0f}, {gx + 5.0f, c.y}, {gx, c.y + 5.0f}, {gx - 5.0f, c.y}));
     }
     else if (p.kind == morvik::actionStutter)
     {
-        g.setColour(atOpacity(s.behaviour, 0.7f * evolve));
+        g.setColour(graphAtOpacity(s.behaviour, 0.7f * evolve));
         for (const float dx : {4.0f, 8.0f, 12.0f})
             g.fillRect(static_cast<int>(c.x + r + dx), static_cast<int>(c.y - 7.0f), 1, 14);
     }
     else if (p.kind == morvik::actionReverse)
     {
-        g.setColour(atOpacity(s.behaviour, 0.8f * evolve));
+        g.setColour(graphAtOpacity(s.behaviour, 0.8f * evolve));
         g.drawLine(c.x + r + 3.0f, c.y - 9.0f, c.x + r + 14.0f, c.y - 9.0f, 1.3f);
         juce::Path head;
         head.addTriangle(c.x + r + 3.0f, c.y - 9.0f, c.x + r + 8.0f, c.y - 13.0f, c.x + r + 8.0f,
@@ -518,17 +520,17 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
     const bool selected = i == s.selected;
     if (stage.outputMuted)
     {
-        const ClipTo clip(g, around(c, 10.0f));
+        const GraphClip clip(g, squareAround(c, 10.0f));
         drawMutedStep(g, c, selected);
         return;
     }
     const float r = std::sqrt(std::min(p.level, 1.0f)) * 7.0f + 3.0f;
-    auto area = around(c, r + 22.0f);
+    auto area = squareAround(c, r + 22.0f);
     if (p.kind == morvik::actionGhost)
         area = area.getUnion(
-            around({timeToX((p.position + 0.5 + stage.offset) * s.delayMs, s.w), c.y}, 7.0f));
-    std::optional<ClipTo> clip(std::in_place, g, area);
-    auto base = juce::Colour(outlineColour);
+            squareAround({timeToX((p.position + 0.5 + stage.offset) * s.delayMs, s.w), c.y}, 7.0f));
+    std::optional<GraphClip> clip(std::in_place, g, area);
+    auto base = juce::Colour(graphOutlineColour);
     if (p.level > 0.003f)
         base =
             s.behaviour.interpolatedWith(juce::Colour(s.live.tone > 0.0f ? 0xfff1f2f3 : 0xff613c29),
@@ -536,7 +538,7 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
     if (p.smear > 0.001f)
     {
         const float m = p.smear;
-        g.setColour(atOpacity(s.behaviour, 0.07f + 0.13f * m));
+        g.setColour(graphAtOpacity(s.behaviour, 0.07f + 0.13f * m));
         g.fillEllipse(c.x - r - 9.0f * m, c.y - r - 7.0f * m, 2.0f * r + 18.0f * m,
                       2.0f * r + 14.0f * m);
     }
@@ -546,34 +548,34 @@ inline void drawStepGlyph(juce::Graphics& g, const GraphScene& s, int i)
                           .interpolatedWith(juce::Colour(tv < 0.0f ? 0xff8d6a48 : 0xfff0e7d6),
                                             std::min(std::abs(tv), 1.0f));
     g.setColour(ring.withAlpha(static_cast<juce::uint8>(0x21)));
-    fillCircle(g, c, r + 4.0f);
+    fillGraphCircle(g, c, r + 4.0f);
     if (p.level > 0.003f && s.live.mix > 0.001f)
     {
         g.setGradientFill(juce::ColourGradient(base.brighter(0.65f), c.x - 0.45f * r,
                                                c.y - 0.6f * r, base.darker(0.85f), c.x + 0.7f * r,
                                                c.y + r, false));
         g.setOpacity(0.28f + 0.72f * s.live.mix);
-        fillCircle(g, c, r);
+        fillGraphCircle(g, c, r);
         g.setOpacity(1.0f);
     }
     g.setColour(ring);
-    drawCircle(g, c, r, 1.6f);
+    drawGraphCircle(g, c, r, 1.6f);
     if (selected)
     {
-        g.setColour(juce::Colour(textColour));
-        drawCircle(g, c, r + 5.0f, 1.4f);
+        g.setColour(juce::Colour(graphTextColour));
+        drawGraphCircle(g, c, r + 5.0f, 1.4f);
         clip.reset(); // the selection line runs the plot's whole height
         if (s.plot.height > 0.0f)
         {
-            g.setColour(withAlphaByte(s.behaviour, 0x33));
+            g.setColour(graphAlpha(s.behaviour, 0x33));
             g.fillRect(static_cast<int>(c.x), 61, 1, static_cast<int>(s.plot.height));
         }
     }
     if (i == s.flashStage)
     {
-        const ClipTo flashClip(g, around(c, r + 11.0f));
+        const GraphClip flashClip(g, squareAround(c, r + 11.0f));
         g.setColour(juce::Colour(0xff21d5e9));
-        drawCircle(g, c, r + 9.0f, 1.2f);
+        drawGraphCircle(g, c, r + 9.0f, 1.2f);
     }
 }
 
@@ -593,15 +595,15 @@ inline juce::String readoutLevel(const morvik::RepeatPreview& p, const morvik::S
 
 inline juce::String readoutTone(float tv)
 {
-    return juce::String(tv < -1.0f ? -100 : roundEven(std::min(tv, 1.0f) * 100.0)) + "%";
+    return juce::String(tv < -1.0f ? -100 : graphRound(std::min(tv, 1.0f) * 100.0)) + "%";
 }
 
 inline juce::String readoutPan(float pan)
 {
     if (std::abs(pan) < 0.005f)
         return "Center";
-    return juce::String(pan < 0.0f ? "L " : "R ") + juce::String(roundEven(std::abs(pan) * 100.0)) +
-           "%";
+    return juce::String(pan < 0.0f ? "L " : "R ") +
+           juce::String(graphRound(std::abs(pan) * 100.0)) + "%";
 }
 
 // The five columns under the plot: the selected repeat's action, time, level, tone and pan.
@@ -618,7 +620,7 @@ inline std::array<juce::String, 5> readoutValues(const GraphScene& s)
 inline void drawFooter(juce::Graphics& g, const GraphScene& s)
 {
     const int h = static_cast<int>(s.h);
-    text(g, "PATTERN", {26, h - 87, 78, 21}, 13.0f, juce::Colour(secondaryColour), true,
+    text(g, "PATTERN", {26, h - 87, 78, 21}, 13.0f, juce::Colour(graphSecondaryColour), true,
          juce::Justification::left);
     static constexpr const char* captions[]{"SELECTED REPEAT", "TIME", "LEVEL (MODEL)", "TONE",
                                             "PAN"};
@@ -627,10 +629,11 @@ inline void drawFooter(juce::Graphics& g, const GraphScene& s)
     for (int k = 0; k < 5; ++k)
     {
         const int x = 18 + k * c;
-        text(g, captions[k], {x, h - 60, c, 16}, 12.0f, juce::Colour(secondaryColour), false,
+        text(g, captions[k], {x, h - 60, c, 16}, 12.0f, juce::Colour(graphSecondaryColour), false,
              juce::Justification::centred);
         text(g, values[static_cast<std::size_t>(k)], {x, h - 45, c, 20}, 15.0f,
-             k == 0 ? s.behaviour : juce::Colour(textColour), true, juce::Justification::centred);
+             k == 0 ? s.behaviour : juce::Colour(graphTextColour), true,
+             juce::Justification::centred);
     }
 }
 

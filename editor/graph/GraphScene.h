@@ -17,7 +17,8 @@
 namespace
 {
 
-constexpr std::array<juce::uint32, 4> accentColours{0xffe59a52, 0xffc6aa6d, 0xff8fa5a8, 0xffbd8063};
+constexpr std::array<juce::uint32, 4> graphAccentColours{0xffe59a52, 0xffc6aa6d, 0xff8fa5a8,
+                                                         0xffbd8063};
 
 struct GraphScene
 {
@@ -25,7 +26,7 @@ struct GraphScene
     float h = 0.0f;
     PlotArea plot;
     morvik::Plan plan;
-    LiveValues live;
+    GraphLiveValues live;
     double delayMs = 1.0;
     int tool = toolAll;
     int selected = 0;
@@ -39,7 +40,7 @@ struct GraphScene
 };
 
 // A colour with the alpha byte of an opacity: 0 at or below 0, 255 at or above 1.
-inline juce::Colour atOpacity(juce::Colour c, float opacity)
+inline juce::Colour graphAtOpacity(juce::Colour c, float opacity)
 {
     if (!(opacity > 0.0f))
         return c.withAlpha(static_cast<juce::uint8>(0));
@@ -48,14 +49,14 @@ inline juce::Colour atOpacity(juce::Colour c, float opacity)
     return c.withAlpha(static_cast<juce::uint8>(std::nearbyint(255.0f * opacity)));
 }
 
-inline juce::Colour withAlphaByte(juce::Colour c, int alpha)
+inline juce::Colour graphAlpha(juce::Colour c, int alpha)
 {
     return c.withAlpha(static_cast<juce::uint8>(alpha));
 }
 
 // The repeat of each active step as it will sound, with the GROOVE swing of the odd steps.
 inline std::array<morvik::RepeatPreview, 8>
-previewSteps(const morvik::Plan& plan, const LiveValues& live, double delayMs, int count)
+previewSteps(const morvik::Plan& plan, const GraphLiveValues& live, double delayMs, int count)
 {
     std::array<morvik::RepeatPreview, 8> previews{};
     for (int i = 0; i < count; ++i)
@@ -98,18 +99,19 @@ inline GraphScene readScene(const MorVikAudioProcessor& processor, float w, floa
     scene.w = w;
     scene.h = h;
     scene.plot = plotArea(w, h);
-    scene.plan = copyPlan(processor).plan;
+    scene.plan = copyGraphPlan(processor).plan;
     scene.count = std::clamp(scene.plan.count, 1, 8);
     scene.selected = std::clamp(selected, 0, scene.count - 1);
     scene.tool = tool;
-    scene.live = readLiveValues(processor);
+    scene.live = readGraphLiveValues(processor);
     scene.delayMs = processor.previewDelayMs();
     scene.previews = previewSteps(scene.plan, scene.live, scene.delayMs, scene.count);
     for (int i = 0; i < scene.count; ++i)
         scene.points[static_cast<std::size_t>(i)] = stepPoint(scene, i);
-    scene.behaviour = juce::Colour(accentColours[static_cast<std::size_t>(scene.live.behavior)]);
+    scene.behaviour =
+        juce::Colour(graphAccentColours[static_cast<std::size_t>(scene.live.behavior)]);
     scene.engine = juce::Colour(
-        accentColours[static_cast<std::size_t>(std::clamp(scene.plan.algorithm, 0, 3))]);
+        graphAccentColours[static_cast<std::size_t>(std::clamp(scene.plan.algorithm, 0, 3))]);
     scene.flashStage = flashingStage(processor, audioIdle);
     scene.impulseMs = processor.impulseLengthMs.load();
     return scene;

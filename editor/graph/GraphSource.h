@@ -14,7 +14,7 @@
 namespace
 {
 
-struct PlanCopy
+struct GraphPlanCopy
 {
     morvik::Plan plan;
     std::uint64_t revision = 0;
@@ -22,9 +22,9 @@ struct PlanCopy
 };
 
 // The revision before and after a locked copy: a publish in between makes the copy unsteady.
-inline PlanCopy copyPlan(const MorVikAudioProcessor& processor)
+inline GraphPlanCopy copyGraphPlan(const MorVikAudioProcessor& processor)
 {
-    PlanCopy copy;
+    GraphPlanCopy copy;
     copy.revision = processor.planRevision.load();
     {
         const std::lock_guard<std::mutex> lock(processor.soundLock);
@@ -34,7 +34,7 @@ inline PlanCopy copyPlan(const MorVikAudioProcessor& processor)
     return copy;
 }
 
-inline int planCount(const MorVikAudioProcessor& processor)
+inline int graphPlanCount(const MorVikAudioProcessor& processor)
 {
     const std::lock_guard<std::mutex> lock(processor.soundLock);
     return processor.plan.count;
@@ -42,7 +42,7 @@ inline int planCount(const MorVikAudioProcessor& processor)
 
 // Live values as the graph uses them: clamped, with its own stand-ins for values that are
 // not numbers.
-struct LiveValues
+struct GraphLiveValues
 {
     int behavior = 0;
     float evolve = 0.28f;
@@ -54,42 +54,43 @@ struct LiveValues
     float duck = 0.0f; // 0 when not shown
 };
 
-inline float liveValue(const MorVikAudioProcessor& processor, int row)
+inline float graphLiveValue(const MorVikAudioProcessor& processor, int row)
 {
     return processor.parameterValues[static_cast<std::size_t>(row)]->load(
         std::memory_order_relaxed);
 }
 
-inline float clampedOr(float value, float lo, float hi, float fallback)
+inline float graphClampedOr(float value, float lo, float hi, float fallback)
 {
     return std::isfinite(value) ? std::clamp(value, lo, hi) : fallback;
 }
 
 // Behaviour by nearest index, halves to even; not a number counts as ECHO.
-inline int behaviorIndex(float raw)
+inline int graphBehaviorIndex(float raw)
 {
     if (!std::isfinite(raw))
         return 0;
     return static_cast<int>(std::nearbyint(std::clamp(raw, 0.0f, 3.0f)));
 }
 
-inline LiveValues readLiveValues(const MorVikAudioProcessor& processor)
+inline GraphLiveValues readGraphLiveValues(const MorVikAudioProcessor& processor)
 {
-    LiveValues v;
-    v.behavior = behaviorIndex(liveValue(processor, morvik::paramBehavior));
-    v.evolve = clampedOr(liveValue(processor, morvik::paramEvolve), 0.0f, 1.0f, 0.28f);
-    v.space = clampedOr(liveValue(processor, morvik::paramSpace), 0.0f, 1.0f, 0.3f);
-    v.feedback = clampedOr(liveValue(processor, morvik::paramFeedback), 0.0f, 0.95f, 0.35f);
-    v.tone = clampedOr(liveValue(processor, morvik::paramTone), -1.0f, 1.0f, 0.0f);
-    v.mix = clampedOr(liveValue(processor, morvik::paramMix), 0.0f, 1.0f, 0.25f);
-    v.swing = clampedOr(liveValue(processor, morvik::paramSwing), -1.0f, 1.0f, 0.0f);
-    const float duck = liveValue(processor, morvik::paramDuckAmount);
+    GraphLiveValues v;
+    v.behavior = graphBehaviorIndex(graphLiveValue(processor, morvik::paramBehavior));
+    v.evolve = graphClampedOr(graphLiveValue(processor, morvik::paramEvolve), 0.0f, 1.0f, 0.28f);
+    v.space = graphClampedOr(graphLiveValue(processor, morvik::paramSpace), 0.0f, 1.0f, 0.3f);
+    v.feedback =
+        graphClampedOr(graphLiveValue(processor, morvik::paramFeedback), 0.0f, 0.95f, 0.35f);
+    v.tone = graphClampedOr(graphLiveValue(processor, morvik::paramTone), -1.0f, 1.0f, 0.0f);
+    v.mix = graphClampedOr(graphLiveValue(processor, morvik::paramMix), 0.0f, 1.0f, 0.25f);
+    v.swing = graphClampedOr(graphLiveValue(processor, morvik::paramSwing), -1.0f, 1.0f, 0.0f);
+    const float duck = graphLiveValue(processor, morvik::paramDuckAmount);
     v.duck = std::isfinite(duck) && duck > 0.0f ? std::min(duck, 1.0f) : 0.0f;
     return v;
 }
 
 // The GROOVE swing shift of a step, in repeat intervals: odd steps only.
-inline float swingShift(const LiveValues& live, int step)
+inline float swingShift(const GraphLiveValues& live, int step)
 {
     return live.behavior == 1 && step % 2 != 0 ? live.swing * live.evolve * 0.25f : 0.0f;
 }

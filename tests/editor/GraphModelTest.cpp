@@ -344,9 +344,9 @@ TEST(GraphDrawingText, GuideLabelsReadTopToBottomPerTool)
 
 TEST(GraphDrawingText, DecayLastsUntilTheFeedbackFellBySixtyDecibels)
 {
-    EXPECT_EQ(tailCount(0.0f), 1);
-    EXPECT_EQ(tailCount(0.35f), 7);
-    EXPECT_EQ(tailCount(0.95f), 135);
+    EXPECT_EQ(graphTailCount(0.0f), 1);
+    EXPECT_EQ(graphTailCount(0.35f), 7);
+    EXPECT_EQ(graphTailCount(0.95f), 135);
 }
 
 TEST(GraphDrawingText, ReadoutTexts)
