@@ -1,6 +1,7 @@
 #include "MorVikAudioProcessor.h"
 
 #include "BlockTiming.h"
+#include "Outside.h"
 #include "SoundFingerprint.h"
 #include "SoundParameters.h"
 #include "UiScale.h"
@@ -135,8 +136,10 @@ bool MorVikAudioProcessor::isFavorite(const juce::String& presetIdToFind) const
     return pieces.contains(presetIdToFind);
 }
 
+// The per-user lookup goes through the outside seam, so tests keep to a private home.
 juce::File MorVikAudioProcessor::userPresetDirectory() const
 {
     return morvik::userPresetFolder(
-        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory));
+        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory),
+        novarilumex::release::outside().userDatabase);
 }
