@@ -1,0 +1,88 @@
+// Fuzzes loading a user preset file's bytes into a prepared processor, the way the preset
+// browser loads one: the bytes are read as a preset file, and an accepted tree is restored
+// as one undoable edit. Nothing may crash, hang, throw or allocate without bound; a refused
+// file must leave the sound exactly as it was; and whatever sound a file installs must save
+// as a preset file that reads back, since the plug-in may never refuse its own preset.
+
+#include "BinaryXml.h"
+#include "MorVikAudioProcessor.h"
+#include "SoundTreeReader.h"
+#include "UserPresetFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+
+struct Session
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    MorVikAudioProcessor processor;
+    juce::MemoryBlock startState;
+
+    Session()
+    {
+        processor.setRateAndBufferSizeDetails(48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        processor.getStateInformation(startState);
+    }
+};
+
+Session& session()
+{
+    static Session instance;
+    return instance;
+}
+
+void requireOwnPresetReadable(MorVikAudioProcessor& processor)
+{
+    juce::ValueTree tree;
+    {
+        const std::lock_guard<std::mutex> lock(processor.soundLock);
+        tree = morvik::userPresetTree(processor.soundTreeUnlocked(), "Fuzz",
+                                      processor.soundFingerprintUnlocked());
+    }
+    const auto bytes = morvik::binaryFromTree(tree);
+    const auto read = morvik::userPresetTreeFromBytes(bytes.getData(), bytes.getSize());
+    if (!morvik::readSoundTree(read, false).has_value())
+        std::abort();
+}
+
+} // namespace
+
+// A restore allocates and frees many small blocks; with AddressSanitizer's default
+// quarantine the freed ones alone pass the fuzzers' memory limit over a large corpus.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto& s = session();
+    const auto before = s.processor.captureSound();
+    const auto tree = morvik::userPresetTreeFromBytes(data, size);
+    bool restored = false;
+    if (tree.isValid())
+    {
+        s.processor.beginUserEdit();
+        restored = s.processor.restoreTree(tree, false);
+        s.processor.endUserEdit();
+    }
+    if (!restored && s.processor.captureSound() != before)
+        std::abort();
+    if (restored)
+        requireOwnPresetReadable(s.processor);
+    // Each input starts from the same sound and an empty history, so a finding replays alone.
+    s.processor.setStateInformation(s.startState.getData(),
+                                    static_cast<int>(s.startState.getSize()));
+    {
+        const std::lock_guard<std::mutex> lock(s.processor.historyLock);
+        s.processor.undoStack.clear();
+        s.processor.redoStack.clear();
+    }
+    return 0;
+}
