@@ -1,5 +1,6 @@
 #include "SpatialRoom.h"
 #include "DelayEngineMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,212 @@ template <bool filled> std::pair<float, float> step(SpatialRoom& room, float lef
             0.5f * (o[1] + o[3]) - 0.5f * (o[5] + o[7])};
 }
 
+// The block path: a run of samples no longer than the shortest line or allpass reads only
+// values written before the run, so each allpass and the line network work the whole run as
+// one stage, four samples at a time. The arithmetic is the per-sample step's, operation for
+// operation, so the result does not depend on how samples are grouped.
+constexpr int longestRun = 64;
+
+// Calls f(slot, first, count) for the one or two pieces of the ring a run of `n` samples
+// starting at `index` covers.
+template <class F>
+void forEachPiece(float* ring, std::int32_t length, std::int32_t index, int n, F f)
+{
+    const int first = std::min(n, length - index);
+    f(ring + index, 0, first);
+    if (first < n)
+        f(ring, first, n - first);
+}
+
+std::int32_t advancedBy(std::int32_t index, int n, std::int32_t length)
+{
+    const std::int32_t next = index + n;
+    return next < length ? next : next - length;
+}
+
+// `in` may be `out`.
+void allpassPiece(float* slot, const float* in, float* out, int count)
+{
+    const Float4 g = Float4::all(allpassGain);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Float4 v = Float4::load(in + i);
+        const Float4 y = Float4::load(slot + i) - g * v;
+        flushed(v + g * y).store(slot + i);
+        y.store(out + i);
+    }
+    for (; i < count; ++i)
+    {
+        const float v = in[i];
+        const float y = slot[i] - allpassGain * v;
+        slot[i] = flushed(v + allpassGain * y);
+        out[i] = y;
+    }
+}
+
+void allpassRun(SpatialRoom& room, int j, const float* in, float* out, int n)
+{
+    const std::int32_t length = room.allpassLength[j];
+    const std::int32_t index = room.allpassIndex[j];
+    forEachPiece(room.allpasses[j].data(), length, index, n,
+                 [&](float* slot, int at, int count)
+                 { allpassPiece(slot, in + at, out + at, count); });
+    room.allpassIndex[j] = advancedBy(index, n, length);
+}
+
+// Per line a row of the run's samples, padded with zeros to whole groups of four.
+using LineRows = float[SpatialRoom::numLines][longestRun];
+
+void readLineRows(SpatialRoom& room, LineRows& rows, int n, int padded)
+{
+    for (int k = 0; k < SpatialRoom::numLines; ++k)
+    {
+        float* row = rows[k];
+        forEachPiece(room.lines[k].data(), room.lineLength[k], room.lineIndex[k], n,
+                     [row](float* slot, int at, int count) { std::copy_n(slot, count, row + at); });
+        std::fill(row + n, row + padded, 0.0f);
+    }
+}
+
+void writeLineRows(SpatialRoom& room, const LineRows& rows, int n)
+{
+    for (int k = 0; k < SpatialRoom::numLines; ++k)
+    {
+        const float* row = rows[k];
+        const std::int32_t length = room.lineLength[k];
+        const std::int32_t index = room.lineIndex[k];
+        forEachPiece(room.lines[k].data(), length, index, n,
+                     [row](float* slot, int at, int count) { std::copy_n(row + at, count, slot); });
+        room.lineIndex[k] = advancedBy(index, n, length);
+    }
+}
+
+// The room's output, then each row turned into the damper's input: the line's own output
+// plus the Householder term (minus a quarter of the sum of all lines).
+void mixLineRows(LineRows& rows, float* outL, float* outR, int padded)
+{
+    const Float4 half = Float4::all(0.5f);
+    const Float4 quarter = Float4::all(-0.25f);
+    for (int i = 0; i < padded; i += 4)
+    {
+        Float4 o[SpatialRoom::numLines];
+#pragma GCC unroll 8
+        for (int k = 0; k < SpatialRoom::numLines; ++k)
+            o[k] = Float4::load(rows[k] + i);
+        const Float4 m = quarter * (o[0] + o[1] + o[2] + o[3] + o[4] + o[5] + o[6] + o[7]);
+        (half * (o[0] + o[2]) - half * (o[4] + o[6])).store(outL + i);
+        (half * (o[1] + o[3]) - half * (o[5] + o[7])).store(outR + i);
+#pragma GCC unroll 8
+        for (int k = 0; k < SpatialRoom::numLines; ++k)
+            (m + o[k]).store(rows[k] + i);
+    }
+}
+
+// The dampers run across the lines, four lines in a vector, one sample after the other; rows
+// are turned into columns and back four samples at a time. `injected` holds per sample the
+// diffused input as lines 0 to 3 (and again 4 to 7) take it.
+struct Dampers
+{
+    Float4 stateLow, stateHigh; // lines 0 to 3, 4 to 7
+    Float4 gainLow, gainHigh;
+    Float4 damping;
+
+    void step(Float4 inLow, Float4 inHigh, Float4 injected, Float4& writtenLow, Float4& writtenHigh)
+    {
+        stateLow = flushed(stateLow + (inLow - stateLow) * damping);
+        stateHigh = flushed(stateHigh + (inHigh - stateHigh) * damping);
+        writtenLow = flushed(stateLow * gainLow + injected);
+        writtenHigh = flushed(stateHigh * gainHigh + injected);
+    }
+};
+
+// Four samples (fewer only at the end of a run) from the rows at `i`.
+template <int count>
+void dampGroup(Dampers& dampers, LineRows& rows, int i, const float* aL, const float* aR)
+{
+    Float4 columns[2][4];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h)
+    {
+        columns[h][0] = Float4::load(rows[4 * h] + i);
+        columns[h][1] = Float4::load(rows[4 * h + 1] + i);
+        columns[h][2] = Float4::load(rows[4 * h + 2] + i);
+        columns[h][3] = Float4::load(rows[4 * h + 3] + i);
+        transpose(columns[h][0], columns[h][1], columns[h][2], columns[h][3]);
+    }
+    const Float4 left = Float4::load(aL + i);
+    const Float4 right = Float4::load(aR + i);
+    Float4 injected[4] = {Float4::all(0.5f) * left, Float4::all(0.5f) * right,
+                          Float4::all(-0.5f) * left, Float4::all(-0.5f) * right};
+    transpose(injected[0], injected[1], injected[2], injected[3]);
+
+    Float4 written[2][4] = {};
+#pragma GCC unroll 4
+    for (int t = 0; t < count; ++t)
+        dampers.step(columns[0][t], columns[1][t], injected[t], written[0][t], written[1][t]);
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h)
+    {
+        transpose(written[h][0], written[h][1], written[h][2], written[h][3]);
+        written[h][0].store(rows[4 * h] + i);
+        written[h][1].store(rows[4 * h + 1] + i);
+        written[h][2].store(rows[4 * h + 2] + i);
+        written[h][3].store(rows[4 * h + 3] + i);
+    }
+}
+
+void dampLineRows(SpatialRoom& room, LineRows& rows, const float* aL, const float* aR, int n)
+{
+    Dampers dampers{Float4::load(room.dampState.data()), Float4::load(room.dampState.data() + 4),
+                    Float4::load(room.lineGain.data()), Float4::load(room.lineGain.data() + 4),
+                    Float4::all(room.damping)};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        dampGroup<4>(dampers, rows, i, aL, aR);
+    switch (n - i)
+    {
+    case 1:
+        dampGroup<1>(dampers, rows, i, aL, aR);
+        break;
+    case 2:
+        dampGroup<2>(dampers, rows, i, aL, aR);
+        break;
+    case 3:
+        dampGroup<3>(dampers, rows, i, aL, aR);
+        break;
+    default:
+        break;
+    }
+    dampers.stateLow.store(room.dampState.data());
+    dampers.stateHigh.store(room.dampState.data() + 4);
+}
+
+// One run of at most `longestRun` samples, no longer than the shortest line or allpass, in a
+// room at least as old as its longest.
+void runFilled(SpatialRoom& room, const float* left, const float* right, float* outLeft,
+               float* outRight, int n)
+{
+    const int padded = (n + 3) & ~3;
+    float aL[longestRun], aR[longestRun];
+    allpassRun(room, 0, left, aL, n);
+    allpassRun(room, 2, aL, aL, n);
+    allpassRun(room, 1, right, aR, n);
+    allpassRun(room, 3, aR, aR, n);
+    std::fill(aL + n, aL + padded, 0.0f);
+    std::fill(aR + n, aR + padded, 0.0f);
+
+    LineRows rows;
+    readLineRows(room, rows, n, padded);
+    float outL[longestRun], outR[longestRun];
+    mixLineRows(rows, outL, outR, padded);
+    dampLineRows(room, rows, aL, aR, n);
+    writeLineRows(room, rows, n);
+    std::copy_n(outL, n, outLeft);
+    std::copy_n(outR, n, outRight);
+    room.age = std::min(room.age + n, SpatialRoom::maxAge);
+}
+
 } // namespace
 
 void SpatialRoom::prepare(double fs)
@@ -156,6 +363,8 @@ void SpatialRoom::setMode(int kind)
         allpassLength[j] = lengthInSamples(sampleRate, allpassSeconds[j], c.size);
     filledAge = std::max(*std::max_element(lineLength.begin(), lineLength.end()),
                          *std::max_element(allpassLength.begin(), allpassLength.end()));
+    shortestLength = std::min(*std::min_element(lineLength.begin(), lineLength.end()),
+                              *std::min_element(allpassLength.begin(), allpassLength.end()));
     damping = engine::onePoleCoefficient(c.dampingHz, sampleRate);
 }
 
@@ -175,12 +384,19 @@ void SpatialRoom::tickBlock(const float* left, const float* right, float* outLef
         std::fill_n(outRight, n, 0.0f);
         return;
     }
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        const auto [l, r] = age >= filledAge ? step<true>(*this, left[i], right[i])
-                                             : step<false>(*this, left[i], right[i]);
-        outLeft[i] = l;
-        outRight[i] = r;
+        if (age < filledAge) // while the room fills, sample by sample
+        {
+            const auto [l, r] = step<false>(*this, left[done], right[done]);
+            outLeft[done] = l;
+            outRight[done] = r;
+            ++done;
+            continue;
+        }
+        const int count = std::min({n - done, longestRun, shortestLength});
+        runFilled(*this, left + done, right + done, outLeft + done, outRight + done, count);
+        done += count;
     }
 }
 

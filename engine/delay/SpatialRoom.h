@@ -55,6 +55,9 @@ public:
 private:
     // `age` from which no line or allpass reads as silent any more (the longest length).
     std::int32_t filledAge = 0;
+    // The shortest line or allpass: a run of samples no longer than this reads only values
+    // written before it started, so the run can be worked a stage at a time.
+    std::int32_t shortestLength = 1;
 };
 
 } // namespace morvik

@@ -538,3 +538,39 @@ TEST(SpatialRoom, DecayingTailIsFlushedToZeroInsteadOfTurningDenormal)
 }
 
 } // namespace
+
+// The block path works runs of samples a stage at a time; it must give exactly what the
+// sample-by-sample path gives, from an empty room on, at any rate and for any block size,
+// including blocks that straddle the moment the room has filled and runs that wrap the lines.
+TEST(SpatialRoom, BlocksGiveExactlyTheSamplesOfSingleTicks)
+{
+    struct Case
+    {
+        double fs;
+        int kind;
+        int block;
+    };
+    for (const Case c : {Case{48000.0, 1, 64}, Case{48000.0, 2, 64}, Case{44100.0, 2, 37},
+                         Case{96000.0, 1, 512}, Case{22050.0, 1, 64}, Case{8000.0, 2, 5},
+                         Case{192000.0, 2, 1}})
+    {
+        SpatialRoom single = preparedRoom(c.fs, c.kind);
+        SpatialRoom blocks = preparedRoom(c.fs, c.kind);
+        const Stereo input = noise(static_cast<std::size_t>(0.5 * c.fs), 3);
+        const Stereo expected = run(single, input);
+        const auto total = static_cast<int>(input.left.size());
+        std::vector<float> left(input.left.size()), right(input.right.size());
+        for (int start = 0; start < total; start += c.block)
+        {
+            const int n = std::min(c.block, total - start);
+            blocks.tickBlock(input.left.data() + start, input.right.data() + start,
+                             left.data() + start, right.data() + start, n);
+        }
+        ASSERT_EQ(left, expected.left) << c.fs << " Hz, kind " << c.kind << ", block " << c.block;
+        ASSERT_EQ(right, expected.right) << c.fs << " Hz, kind " << c.kind << ", block " << c.block;
+        EXPECT_EQ(blocks.dampState, single.dampState);
+        EXPECT_EQ(blocks.lineIndex, single.lineIndex);
+        EXPECT_EQ(blocks.allpassIndex, single.allpassIndex);
+        EXPECT_EQ(blocks.age, single.age);
+    }
+}
