@@ -15,6 +15,8 @@ RoomPartitions<N>::RoomPartitions(const float* left, const float* right, int off
         impulseSpectra[channel].assign(static_cast<size_t>(partitions), Spectrum{});
         inputSpectra[channel].assign(static_cast<size_t>(partitions), Spectrum{});
     }
+    for (auto& pairs : productPairs)
+        pairs.resize(static_cast<size_t>(partitions));
     StereoBlock& scratch = blockInput[0];
     for (int p = 0; p < partitions; ++p)
     {
@@ -61,6 +63,7 @@ template <int N> void RoomPartitions<N>::clear()
     step = 0;
     bufferSelect = false;
     workPending = false;
+    pointProducts();
 }
 
 template class RoomPartitions<256>;

@@ -26,6 +26,7 @@ public:
     static constexpr bool staged = N >= 1024;
     static constexpr int latency = staged ? 2 * N : N;
     static constexpr int spectrumSize = N + 4; // bins 0..N, then three zeros
+    static constexpr int spectrumGroups = spectrumSize / 4;
 
     struct Spectrum
     {
@@ -58,7 +59,10 @@ private:
     void packAccumulators();
     void finishInto(StereoBlock& output);
     void transformForward(const StereoBlock& block, Spectrum& left, Spectrum& right);
-    void accumulatePartition(int slot, int partition);
+    void accumulatePartitions(int first, int count, int fromGroup, int toGroup, bool fromZero);
+    template <int groups>
+    void accumulateChunk(int channel, int first, int count, int group, bool fromZero);
+    void pointProducts();
     void zeroAccumulators();
     int ringSlot(int blocksAgo) const;
 
@@ -68,6 +72,7 @@ private:
     void spreadOlderPartitions();
     void finishImmediateBlock();
     void runStep(int workStep);
+    void accumulateSlice(int slice);
     void endStagedBlock();
 
     std::array<float, fftSize> forwardCos{};
@@ -80,6 +85,9 @@ private:
     std::array<std::vector<Spectrum>, 2> impulseSpectra;
     std::array<std::vector<Spectrum>, 2> inputSpectra;
     std::array<Spectrum, 2> accumulator{};
+    // [channel][partition]: the input spectrum the partition multiplies (from the ring) and
+    // the partition's impulse spectrum; renewed whenever the ring moves.
+    std::array<std::vector<std::array<const Spectrum*, 2>>, 2> productPairs;
     std::array<StereoBlock, 2> blockInput{};  // [buffer set][channel]
     std::array<StereoBlock, 2> blockOutput{}; // [buffer set][channel]
     StereoBlock overlap{};

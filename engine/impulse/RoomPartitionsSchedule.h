@@ -38,18 +38,17 @@ void RoomPartitions<N>::tickImmediate(const float* inL, const float* inR, float*
 template <int N> void RoomPartitions<N>::spreadOlderPartitions()
 {
     const int due = blockFill * std::min(partitions - 1, validSpectra) / N;
-    while (partitionsDone < due)
-    {
-        ++partitionsDone;
-        accumulatePartition(ringSlot(partitionsDone), partitionsDone);
-    }
+    if (partitionsDone >= due)
+        return;
+    accumulatePartitions(partitionsDone + 1, due - partitionsDone, 0, spectrumGroups, false);
+    partitionsDone = due;
 }
 
 template <int N> void RoomPartitions<N>::finishImmediateBlock()
 {
     blockFill = 0;
     transformForward(blockInput[0], inputSpectra[0][ringIndex], inputSpectra[1][ringIndex]);
-    accumulatePartition(ringIndex, 0);
+    accumulatePartitions(0, 1, 0, spectrumGroups, false);
     packAccumulators();
     for (int stage = 0; stage < fftStages; ++stage)
         inverseStage(stage);
@@ -57,6 +56,7 @@ template <int N> void RoomPartitions<N>::finishImmediateBlock()
     zeroAccumulators();
     validSpectra = std::min(validSpectra + 1, partitions);
     ringIndex = (ringIndex + 1) % partitions;
+    pointProducts();
     partitionsDone = 0;
 }
 
@@ -96,8 +96,9 @@ void RoomPartitions<N>::tickStaged(const float* inL, const float* inR, float* ou
     }
 }
 
-// Steps: load, forward stages, split and store, one step per partition, pack,
-// inverse stages, finish.
+// Steps: load, forward stages, split and store, one step per partition (each
+// multiplies an equal share of the bins by every partition), pack, inverse
+// stages, finish.
 template <int N> void RoomPartitions<N>::runStep(int workStep)
 {
     const int worked = bufferSelect ? 0 : 1;
@@ -110,16 +111,9 @@ template <int N> void RoomPartitions<N>::runStep(int workStep)
     else if (workStep < forwardEnd)
         forwardStage(workStep - 1);
     else if (workStep == forwardEnd)
-    {
         splitInto(inputSpectra[0][ringIndex], inputSpectra[1][ringIndex]);
-        zeroAccumulators();
-    }
     else if (workStep < packStep)
-    {
-        const int partition = workStep - productsStart;
-        if (partition <= validSpectra)
-            accumulatePartition(ringSlot(partition), partition);
-    }
+        accumulateSlice(workStep - productsStart);
     else if (workStep == packStep)
         packAccumulators();
     else if (workStep < inverseEnd)
@@ -128,12 +122,23 @@ template <int N> void RoomPartitions<N>::runStep(int workStep)
         finishInto(blockOutput[worked]);
 }
 
+// One of `partitions` equal shares of the bins (in pairs of groups of four), through
+// every partition whose input spectrum exists yet.
+template <int N> void RoomPartitions<N>::accumulateSlice(int slice)
+{
+    constexpr int pairs = (spectrumGroups + 1) / 2;
+    const int from = 2 * (pairs * slice / partitions);
+    const int to = std::min(2 * (pairs * (slice + 1) / partitions), spectrumGroups);
+    accumulatePartitions(0, std::min(validSpectra + 1, partitions), from, to, true);
+}
+
 template <int N> void RoomPartitions<N>::endStagedBlock()
 {
     if (workPending)
     {
         validSpectra = std::min(validSpectra + 1, partitions);
         ringIndex = (ringIndex + 1) % partitions;
+        pointProducts();
     }
     workPending = true;
     bufferSelect = !bufferSelect;

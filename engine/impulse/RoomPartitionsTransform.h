@@ -177,21 +177,71 @@ void RoomPartitions<N>::transformForward(const StereoBlock& block, Spectrum& lef
     splitInto(left, right);
 }
 
-template <int N> void RoomPartitions<N>::accumulatePartition(int slot, int partition)
+// Adds the products of partitions first .. first + count - 1 (each with the input spectrum
+// stored that many blocks ago) to the accumulators over groups of four bins [fromGroup,
+// toGroup). A few bins at a time run through every partition with their sums held in
+// registers, so an accumulator is read and written once, not once per partition; every bin
+// still adds its partitions one after the other in partition order. `fromZero`: the sums
+// start at 0 instead of the accumulators' contents.
+template <int N>
+void RoomPartitions<N>::accumulatePartitions(int first, int count, int fromGroup, int toGroup,
+                                             bool fromZero)
 {
-    using morvik::Float4;
+    if (count < 1 || fromGroup >= toGroup)
+        return;
     for (int channel = 0; channel < 2; ++channel)
     {
-        const Spectrum& x = inputSpectra[channel][slot];
-        const Spectrum& h = impulseSpectra[channel][partition];
-        Spectrum& a = accumulator[channel];
-        for (int k = 0; k < spectrumSize; k += 4)
+        int group = fromGroup;
+        for (; group + 2 <= toGroup; group += 2)
+            accumulateChunk<2>(channel, first, count, group, fromZero);
+        if (group < toGroup)
+            accumulateChunk<1>(channel, first, count, group, fromZero);
+    }
+}
+
+template <int N> void RoomPartitions<N>::pointProducts()
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int p = 0; p < partitions; ++p)
+            productPairs[channel][static_cast<size_t>(p)] = {
+                &inputSpectra[channel][static_cast<size_t>(ringSlot(p))],
+                &impulseSpectra[channel][static_cast<size_t>(p)]};
+}
+
+template <int N>
+template <int groups>
+void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int group, bool fromZero)
+{
+    using morvik::Float4;
+    Spectrum& a = accumulator[channel];
+    const int k = 4 * group;
+    Float4 re[groups], im[groups];
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g)
+    {
+        re[g] = fromZero ? Float4::all(0.0f) : Float4::load(&a.re[k + 4 * g]);
+        im[g] = fromZero ? Float4::all(0.0f) : Float4::load(&a.im[k + 4 * g]);
+    }
+    const std::array<const Spectrum*, 2>* pairs = productPairs[channel].data() + first;
+    for (int j = 0; j < count; ++j)
+    {
+        const Spectrum& x = *pairs[j][0];
+        const Spectrum& h = *pairs[j][1];
+#pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
         {
-            const Float4 xr = Float4::load(&x.re[k]), xi = Float4::load(&x.im[k]);
-            const Float4 hr = Float4::load(&h.re[k]), hi = Float4::load(&h.im[k]);
-            (Float4::load(&a.re[k]) + (xr * hr - xi * hi)).store(&a.re[k]);
-            (Float4::load(&a.im[k]) + (xi * hr + xr * hi)).store(&a.im[k]);
+            const int b = k + 4 * g;
+            const Float4 xr = Float4::load(&x.re[b]), xi = Float4::load(&x.im[b]);
+            const Float4 hr = Float4::load(&h.re[b]), hi = Float4::load(&h.im[b]);
+            re[g] = re[g] + (xr * hr - xi * hi);
+            im[g] = im[g] + (xi * hr + xr * hi);
         }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g)
+    {
+        re[g].store(&a.re[k + 4 * g]);
+        im[g].store(&a.im[k + 4 * g]);
     }
 }
 
