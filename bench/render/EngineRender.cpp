@@ -1,7 +1,8 @@
 // Renders the benchmark setups through the engine and writes the raw stereo output, so that two
 // builds can be compared sample by sample (`compare`) and one can be profiled on a fixed amount
 // of work (run it under callgrind with --toggle-collect='*renderBlocks*'; instructions divided by
-// the frames rendered give the cost per stereo frame).
+// the frames rendered give the cost per stereo frame; with MORVIK_DUMP_EACH_BLOCK set, callgrind
+// writes one profile per host block, to find the worst one).
 //
 //   morvik_engine_render render <setup> <seconds> <block> <out.f32>
 //   morvik_engine_render compare <a.f32> <b.f32>
@@ -23,6 +24,13 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MORVIK_DUMP_BLOCK() CALLGRIND_DUMP_STATS
+#else
+#define MORVIK_DUMP_BLOCK()
+#endif
 
 namespace
 {
@@ -126,6 +134,22 @@ std::unique_ptr<RoomImpulse> makeImpulse()
     return std::make_unique<RoomImpulse>(left.data(), right.data(), length, 1, 2, rate);
 }
 
+// One host block.
+__attribute__((noinline)) void processBlock(const Setup& setup, morvik::DelayEngine& engine,
+                                            RoomImpulse* impulse, float* l, float* r,
+                                            const float* kL, const float* kR, float* inL,
+                                            float* inR, int n, const morvik::Parameters& p)
+{
+    if (setup.impulseOnly)
+    {
+        std::copy_n(l, n, inL);
+        std::copy_n(r, n, inR);
+        impulse->tickBlock(inL, inR, l, r, n);
+        return;
+    }
+    engine.process(l, r, kL, kR, n, p, setup.plan, impulse);
+}
+
 // The measured part: everything else is set-up.
 __attribute__((noinline)) void renderBlocks(const Setup& setup, morvik::DelayEngine& engine,
                                             RoomImpulse* impulse, std::vector<float>& left,
@@ -135,26 +159,22 @@ __attribute__((noinline)) void renderBlocks(const Setup& setup, morvik::DelayEng
 {
     morvik::Parameters p = setup.parameters;
     std::vector<float> inL(static_cast<std::size_t>(block)), inR(static_cast<std::size_t>(block));
+    const bool dumpEachBlock = std::getenv("MORVIK_DUMP_EACH_BLOCK") != nullptr;
     const auto frames = static_cast<int>(left.size());
     for (int start = 0; start < frames; start += block)
     {
         const int n = std::min(block, frames - start);
         float* l = left.data() + start;
         float* r = right.data() + start;
-        if (setup.impulseOnly)
-        {
-            std::copy_n(l, n, inL.begin());
-            std::copy_n(r, n, inR.begin());
-            impulse->tickBlock(inL.data(), inR.data(), l, r, n);
-            continue;
-        }
         // The sweep moves once per 64 samples whatever the host block, so that block sizes
         // can be compared.
         if (setup.movingDelay)
             p.delaySeconds = 0.25 + 0.05 * std::sin(static_cast<double>(start / 64 * 64) / rate);
         const float* kL = setup.sidechain ? keyL.data() + start : l;
         const float* kR = setup.sidechain ? keyR.data() + start : r;
-        engine.process(l, r, kL, kR, n, p, setup.plan, impulse);
+        if (dumpEachBlock)
+            MORVIK_DUMP_BLOCK();
+        processBlock(setup, engine, impulse, l, r, kL, kR, inL.data(), inR.data(), n, p);
     }
 }
 
