@@ -55,6 +55,9 @@ private:
     void forwardStage(int stage);
     void inverseStage(int stage);
     void runStage(int stage, const float* cosTable, const float* sinTable, float quarterTurn);
+    void runFirstStages(float quarterTurn);
+    void runStagePair(int stage, const float* cosTable, const float* sinTable);
+    void runLastStage(int stage, const float* cosTable, const float* sinTable);
     void splitInto(Spectrum& left, Spectrum& right) const;
     void packAccumulators();
     void finishInto(StereoBlock& output);

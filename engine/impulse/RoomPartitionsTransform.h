@@ -45,51 +45,137 @@ template <int N> void RoomPartitions<N>::inverseStage(int stage)
     runStage(stage, inverseCos.data(), inverseSin.data(), 1.0f);
 }
 
-// One radix-2 decimation-in-time stage over the bit-reversed work buffers. The
-// first two stages need no table: their twiddles are 1 and the quarter turn.
+// Radix-2 decimation-in-time stages over the bit-reversed work buffers, run two
+// at a time: an even stage also does the odd stage after it while the four
+// values each pair of butterflies shares are in registers, and the odd stage's
+// own call does nothing. Every value gets exactly the arithmetic of the single
+// stages, in the same order.
 template <int N>
 void RoomPartitions<N>::runStage(int stage, const float* cosTable, const float* sinTable,
                                  float quarterTurn)
 {
+    if (stage % 2 == 1)
+        return;
+    if (stage == 0)
+        runFirstStages(quarterTurn);
+    else if (stage + 1 < fftStages)
+        runStagePair(stage, cosTable, sinTable);
+    else
+        runLastStage(stage, cosTable, sinTable);
+}
+
+namespace room_partitions
+{
+
+using morvik::Float4;
+
+// w x (xr + i xi) with w = cr + i ci.
+inline void twiddle(Float4 cr, Float4 ci, Float4 xr, Float4 xi, Float4& tr, Float4& ti)
+{
+    tr = cr * xr - ci * xi;
+    ti = cr * xi + ci * xr;
+}
+
+} // namespace room_partitions
+
+// Stages 0 and 1 need no table: their twiddles are 1 and the quarter turn. Four
+// groups of four values are turned so that each vector holds one place of four
+// groups.
+template <int N> void RoomPartitions<N>::runFirstStages(float quarterTurn)
+{
+    using morvik::Float4;
     float* re = fftReal.data();
     float* im = fftImag.data();
-    if (stage == 0)
+    const Float4 turn = Float4::all(quarterTurn);
+    const Float4 negativeTurn = Float4::all(-quarterTurn);
+    for (int g = 0; g < fftSize; g += 16)
     {
-        for (int g = 0; g < fftSize; g += 2)
-        {
-            const float ar = re[g], ai = im[g], br = re[g + 1], bi = im[g + 1];
-            re[g] = ar + br;
-            im[g] = ai + bi;
-            re[g + 1] = ar - br;
-            im[g + 1] = ai - bi;
-        }
-        return;
+        Float4 r0 = Float4::load(re + g), r1 = Float4::load(re + g + 4);
+        Float4 r2 = Float4::load(re + g + 8), r3 = Float4::load(re + g + 12);
+        Float4 i0 = Float4::load(im + g), i1 = Float4::load(im + g + 4);
+        Float4 i2 = Float4::load(im + g + 8), i3 = Float4::load(im + g + 12);
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        // Stage 0: places (0, 1) and (2, 3).
+        const Float4 ar0 = r0 + r1, ai0 = i0 + i1, ar1 = r0 - r1, ai1 = i0 - i1;
+        const Float4 ar2 = r2 + r3, ai2 = i2 + i3, ar3 = r2 - r3, ai3 = i2 - i3;
+        // Stage 1: places (0, 2) with twiddle 1, (1, 3) with the quarter turn:
+        // w = quarterTurn x i, so w x (cr + i ci) = -quarterTurn ci + i quarterTurn cr.
+        const Float4 tr = negativeTurn * ai3, ti = turn * ar3;
+        r0 = ar0 + ar2;
+        i0 = ai0 + ai2;
+        r2 = ar0 - ar2;
+        i2 = ai0 - ai2;
+        r1 = ar1 + tr;
+        i1 = ai1 + ti;
+        r3 = ar1 - tr;
+        i3 = ai1 - ti;
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        r0.store(re + g);
+        r1.store(re + g + 4);
+        r2.store(re + g + 8);
+        r3.store(re + g + 12);
+        i0.store(im + g);
+        i1.store(im + g + 4);
+        i2.store(im + g + 8);
+        i3.store(im + g + 12);
     }
-    if (stage == 1)
-    {
-        for (int g = 0; g < fftSize; g += 4)
-        {
-            const float ar = re[g], ai = im[g], br = re[g + 2], bi = im[g + 2];
-            re[g] = ar + br;
-            im[g] = ai + bi;
-            re[g + 2] = ar - br;
-            im[g + 2] = ai - bi;
-            // w = quarterTurn x i, so w x (cr + i ci) = -quarterTurn ci + i quarterTurn cr
-            const float cr = re[g + 3], ci = im[g + 3];
-            const float tr = -quarterTurn * ci, ti = quarterTurn * cr;
-            const float dr = re[g + 1], di = im[g + 1];
-            re[g + 1] = dr + tr;
-            im[g + 1] = di + ti;
-            re[g + 3] = dr - tr;
-            im[g + 3] = di - ti;
-        }
-        return;
-    }
-    // Four butterflies at a time: every later stage has a multiple of 4 per group.
+}
+
+// Stages `stage` (span m) and `stage` + 1 (span 2m) over groups of 4m values:
+// places k, k + m, k + 2m and k + 3m, four k at a time.
+template <int N>
+void RoomPartitions<N>::runStagePair(int stage, const float* cosTable, const float* sinTable)
+{
     using morvik::Float4;
+    using room_partitions::twiddle;
+    const int m = 1 << stage;
+    const float* wr1 = cosTable + m;
+    const float* wi1 = sinTable + m;
+    const float* wr2 = cosTable + 2 * m;
+    const float* wi2 = sinTable + 2 * m;
+    float* re = fftReal.data();
+    float* im = fftImag.data();
+    for (int g = 0; g < fftSize; g += 4 * m)
+        for (int k = 0; k < m; k += 4)
+        {
+            float* r = re + g + k;
+            float* i = im + g + k;
+            const Float4 ar = Float4::load(r), ai = Float4::load(i);
+            const Float4 br = Float4::load(r + m), bi = Float4::load(i + m);
+            const Float4 cr = Float4::load(r + 2 * m), ci = Float4::load(i + 2 * m);
+            const Float4 dr = Float4::load(r + 3 * m), di = Float4::load(i + 3 * m);
+            const Float4 c1 = Float4::load(wr1 + k), s1 = Float4::load(wi1 + k);
+            Float4 tr, ti;
+            twiddle(c1, s1, br, bi, tr, ti);
+            const Float4 er = ar + tr, ei = ai + ti, fr = ar - tr, fi = ai - ti;
+            twiddle(c1, s1, dr, di, tr, ti);
+            const Float4 gr = cr + tr, gi = ci + ti, hr = cr - tr, hi = ci - ti;
+            twiddle(Float4::load(wr2 + k), Float4::load(wi2 + k), gr, gi, tr, ti);
+            (er + tr).store(r);
+            (ei + ti).store(i);
+            (er - tr).store(r + 2 * m);
+            (ei - ti).store(i + 2 * m);
+            twiddle(Float4::load(wr2 + k + m), Float4::load(wi2 + k + m), hr, hi, tr, ti);
+            (fr + tr).store(r + m);
+            (fi + ti).store(i + m);
+            (fr - tr).store(r + 3 * m);
+            (fi - ti).store(i + 3 * m);
+        }
+}
+
+// A last stage left over after the pairs, four butterflies at a time.
+template <int N>
+void RoomPartitions<N>::runLastStage(int stage, const float* cosTable, const float* sinTable)
+{
+    using morvik::Float4;
+    using room_partitions::twiddle;
     const int m = 1 << stage;
     const float* wr = cosTable + m;
     const float* wi = sinTable + m;
+    float* re = fftReal.data();
+    float* im = fftImag.data();
     for (int g = 0; g < fftSize; g += 2 * m)
     {
         float* loRe = re + g;
@@ -98,11 +184,10 @@ void RoomPartitions<N>::runStage(int stage, const float* cosTable, const float* 
         float* hiIm = im + g + m;
         for (int k = 0; k < m; k += 4)
         {
-            const Float4 cr = Float4::load(wr + k), ci = Float4::load(wi + k);
-            const Float4 xr = Float4::load(hiRe + k), xi = Float4::load(hiIm + k);
+            Float4 tr, ti;
+            twiddle(Float4::load(wr + k), Float4::load(wi + k), Float4::load(hiRe + k),
+                    Float4::load(hiIm + k), tr, ti);
             const Float4 ar = Float4::load(loRe + k), ai = Float4::load(loIm + k);
-            const Float4 tr = cr * xr - ci * xi;
-            const Float4 ti = cr * xi + ci * xr;
             (ar + tr).store(loRe + k);
             (ai + ti).store(loIm + k);
             (ar - tr).store(hiRe + k);
