@@ -59,7 +59,7 @@ template <int N> void RoomPartitions<N>::clear()
     blockFill = 0;
     ringIndex = 0;
     validSpectra = 0;
-    partitionsDone = 0;
+    groupsDone = 0;
     step = 0;
     bufferSelect = false;
     workPending = false;

@@ -97,7 +97,7 @@ private:
     std::int32_t blockFill = 0;
     std::int32_t ringIndex = 0;
     std::int32_t validSpectra = 0;
-    std::int32_t partitionsDone = 0;
+    std::int32_t groupsDone = 0; // head: groups of bins the older partitions have added
     std::int32_t partitions = 1;
     std::int32_t step = 0;
     bool bufferSelect = false;

@@ -8,7 +8,8 @@
 
 // Head: the block's own transform and product run when it is full, so its
 // output plays during the next block (latency N). Products of older partitions
-// are spread over the block in proportion to the samples received.
+// are spread over the block: the bins in proportion to the samples received,
+// each share through every older partition.
 template <int N>
 void RoomPartitions<N>::tickImmediate(const float* inL, const float* inR, float* outL, float* outR,
                                       int n)
@@ -37,27 +38,29 @@ void RoomPartitions<N>::tickImmediate(const float* inL, const float* inR, float*
 
 template <int N> void RoomPartitions<N>::spreadOlderPartitions()
 {
-    const int due = blockFill * std::min(partitions - 1, validSpectra) / N;
-    if (partitionsDone >= due)
+    constexpr int pairs = (spectrumGroups + 1) / 2;
+    const int due = std::min(2 * (pairs * blockFill / N), spectrumGroups);
+    if (groupsDone >= due)
         return;
-    accumulatePartitions(partitionsDone + 1, due - partitionsDone, 0, spectrumGroups, false);
-    partitionsDone = due;
+    accumulatePartitions(1, std::min(partitions - 1, validSpectra), groupsDone, due, true);
+    groupsDone = due;
 }
 
 template <int N> void RoomPartitions<N>::finishImmediateBlock()
 {
     blockFill = 0;
     transformForward(blockInput[0], inputSpectra[0][ringIndex], inputSpectra[1][ringIndex]);
-    accumulatePartitions(0, 1, 0, spectrumGroups, false);
+    // The older partitions' sums are in the accumulators unless there were none.
+    const bool noOlder = std::min(partitions - 1, validSpectra) < 1;
+    accumulatePartitions(0, 1, 0, spectrumGroups, noOlder);
     packAccumulators();
     for (int stage = 0; stage < fftStages; ++stage)
         inverseStage(stage);
     finishInto(blockOutput[0]);
-    zeroAccumulators();
     validSpectra = std::min(validSpectra + 1, partitions);
     ringIndex = (ringIndex + 1) % partitions;
     pointProducts();
-    partitionsDone = 0;
+    groupsDone = 0;
 }
 
 // Tail: while one buffer set collects and plays, the block held in the other is
