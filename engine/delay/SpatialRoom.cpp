@@ -1,4 +1,5 @@
 #include "SpatialRoom.h"
+#include "BlockAllpass.h"
 #include "DelayEngineMath.h"
 #include "Float4.h"
 
@@ -11,7 +12,9 @@ namespace morvik
 namespace
 {
 
+using engine::advancedBy;
 using engine::flushed;
+using engine::forEachPiece;
 
 struct RoomConstants
 {
@@ -124,51 +127,11 @@ template <bool filled> std::pair<float, float> step(SpatialRoom& room, float lef
 // operation, so the result does not depend on how samples are grouped.
 constexpr int longestRun = 64;
 
-// Calls f(slot, first, count) for the one or two pieces of the ring a run of `n` samples
-// starting at `index` covers.
-template <class F>
-void forEachPiece(float* ring, std::int32_t length, std::int32_t index, int n, F f)
-{
-    const int first = std::min(n, length - index);
-    f(ring + index, 0, first);
-    if (first < n)
-        f(ring, first, n - first);
-}
-
-std::int32_t advancedBy(std::int32_t index, int n, std::int32_t length)
-{
-    const std::int32_t next = index + n;
-    return next < length ? next : next - length;
-}
-
-// `in` may be `out`.
-void allpassPiece(float* slot, const float* in, float* out, int count)
-{
-    const Float4 g = Float4::all(allpassGain);
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const Float4 v = Float4::load(in + i);
-        const Float4 y = Float4::load(slot + i) - g * v;
-        flushed(v + g * y).store(slot + i);
-        y.store(out + i);
-    }
-    for (; i < count; ++i)
-    {
-        const float v = in[i];
-        const float y = slot[i] - allpassGain * v;
-        slot[i] = flushed(v + allpassGain * y);
-        out[i] = y;
-    }
-}
-
 void allpassRun(SpatialRoom& room, int j, const float* in, float* out, int n)
 {
     const std::int32_t length = room.allpassLength[j];
     const std::int32_t index = room.allpassIndex[j];
-    forEachPiece(room.allpasses[j].data(), length, index, n,
-                 [&](float* slot, int at, int count)
-                 { allpassPiece(slot, in + at, out + at, count); });
+    engine::allpassRun(room.allpasses[j].data(), length, index, in, out, n, allpassGain);
     room.allpassIndex[j] = advancedBy(index, n, length);
 }
 
