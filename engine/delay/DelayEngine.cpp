@@ -29,6 +29,8 @@ void DelayEngine::prepare(double rate)
     const double smearSeconds[smearLineCount] = {0.0031, 0.0047, 0.0071};
     for (int k = 0; k < smearLineCount; ++k)
         smearLength[k] = std::clamp(static_cast<int>(fs * smearSeconds[k]), 1, lineCapacity);
+    smearShortest = *std::min_element(std::begin(smearLength), std::end(smearLength));
+    smearLongest = *std::max_element(std::begin(smearLength), std::end(smearLength));
     const double diffuserSeconds[diffuserLineCount] = {0.0043, 0.0067};
     for (int k = 0; k < diffuserLineCount; ++k)
         diffuserLength[k] = std::clamp(static_cast<int>(fs * diffuserSeconds[k]), 1, lineCapacity);

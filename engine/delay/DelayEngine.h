@@ -117,6 +117,9 @@ private:
         float space[maxSubBlock], mix[maxSubBlock], tail[maxSubBlock], bypass[maxSubBlock];
         float outputGain[maxSubBlock], duck[maxSubBlock], duckSensitivity[maxSubBlock];
         float evolve[maxSubBlock], lowMonoCoefficient[maxSubBlock];
+        // The wet's last steps, applied after the per-sample pass: the smear mix (when the
+        // smear runs block-wise) and the stage's level and balance.
+        float smear[maxSubBlock], stageGain[maxSubBlock], stagePan[maxSubBlock];
     };
 
     // The sample being produced, as the per-sample steps pass it along.
@@ -130,6 +133,7 @@ private:
         float outputMute;
         float stageBlend; // blend x evolve of the current stage
         float wet[2];
+        float smear, stageGain, stagePan; // stored for the block pass
     };
 
     // Block set-up (DelayEngineBlock.cpp).
@@ -226,6 +230,9 @@ private:
     void updateToneCoefficients(float t);
     inline void applySmear(Frame& fr);
     inline void applyStageLevel(Frame& fr);
+    bool smearRunsWholeSubBlock(int n) const;
+    void finishWet(SubBlock& sb);
+    void runSmearBlock(SubBlock& sb);
 
     // Room (DelayEngineRoom.cpp).
     static int targetRoomOf(const Plan& plan, const WetImpulse* impulse);
@@ -285,6 +292,9 @@ private:
     float smearBuffers[2][smearLineCount][lineCapacity]{};
     std::int32_t smearLength[smearLineCount]{1, 1, 1};
     std::int32_t smearIndex[smearLineCount]{};
+    std::int32_t smearShortest = 1;
+    std::int32_t smearLongest = 1;
+    bool smearByBlock = false; // this sub-block's smear lines run in finishWet
     float diffuserBuffers[2][diffuserLineCount][lineCapacity]{};
     std::int32_t diffuserLength[diffuserLineCount]{1, 1};
     std::int32_t diffuserIndex[diffuserLineCount]{};

@@ -26,8 +26,10 @@ void DelayEngine::process(float* outL, float* outR, const float* sidechainL,
         float* blockR = outR == nullptr ? nullptr : outR + done;
         const float* keyL = sidechainL == nullptr ? nullptr : sidechainL + done;
         const float* keyR = sidechainR == nullptr ? nullptr : sidechainR + done;
+        smearByBlock = smearRunsWholeSubBlock(sb.size);
         for (int i = 0; i < sb.size; ++i)
             runSample(sb, i, blockL, blockR, keyL, keyR);
+        finishWet(sb);
         runRoom(sb, steadyRoom);
         for (int i = 0; i < sb.size; ++i)
             writeOutput(sb, i, blockL, blockR);
@@ -59,6 +61,9 @@ void DelayEngine::runSample(SubBlock& sb, int i, const float* inL, const float* 
     shapeWet(fr);
     sb.wetL[i] = fr.wet[0];
     sb.wetR[i] = fr.wet[1];
+    sb.smear[i] = fr.smear;
+    sb.stageGain[i] = fr.stageGain;
+    sb.stagePan[i] = fr.stagePan;
     storeSampleControls(sb, i);
     advanceClock();
 }

@@ -1,5 +1,7 @@
+#include "BlockAllpass.h"
 #include "DelayEngineHeads.h"
 #include "DelayEngineMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +12,9 @@ namespace morvik
 
 using engine::flushed;
 
-// The wet tap of the sample on its way to the room: output mute, slices, width, tone, smear
-// and the stage's level and balance.
+// The wet tap of the sample on its way to the room: output mute, slices, width, tone and smear;
+// the smear's mix (when its lines run block-wise) and the stage's level and balance follow in
+// finishWet.
 void DelayEngine::shapeWet(Frame& fr)
 {
     applyOutputMute(fr);
@@ -117,6 +120,9 @@ void DelayEngine::applySmear(Frame& fr)
 {
     smearRamp.advance();
     const float m = smearRamp.current;
+    fr.smear = m;
+    if (smearByBlock)
+        return;
     if (!(m > 0.0f || smearRamp.moving()))
     {
         smearStart = fr.now + 1;
@@ -136,10 +142,64 @@ void DelayEngine::applyStageLevel(Frame& fr)
 {
     stagePanRamp.advance();
     stageGainRamp.advance();
-    const float p = stagePanRamp.current;
-    const float g = stageGainRamp.current;
-    fr.wet[0] = fr.wet[0] * g * (p > 0.0f ? 1.0f - p : 1.0f);
-    fr.wet[1] = fr.wet[1] * g * (p < 0.0f ? 1.0f + p : 1.0f);
+    fr.stagePan = stagePanRamp.current;
+    fr.stageGain = stageGainRamp.current;
+}
+
+// The smear can run a whole sub-block at a time when it is on for every sample of it and its
+// lines have filled. A ramp still moving after the last sample keeps it on; a ramp target set
+// within the sub-block moves for longer than a sub-block.
+bool DelayEngine::smearRunsWholeSubBlock(int n) const
+{
+    const bool on = smearRamp.remaining > n || (!smearRamp.moving() && smearRamp.current > 0.0f);
+    const auto filled =
+        static_cast<std::int64_t>(samplesWritten) - static_cast<std::int64_t>(smearStart);
+    return on && filled >= smearLongest && rampLength > maxSubBlock;
+}
+
+void DelayEngine::finishWet(SubBlock& sb)
+{
+    if (smearByBlock)
+        runSmearBlock(sb);
+    for (int i = 0; i < sb.size; ++i)
+    {
+        const float p = sb.stagePan[i];
+        const float g = sb.stageGain[i];
+        sb.wetL[i] = sb.wetL[i] * g * (p > 0.0f ? 1.0f - p : 1.0f);
+        sb.wetR[i] = sb.wetR[i] * g * (p < 0.0f ? 1.0f + p : 1.0f);
+    }
+}
+
+// The smear lines over the sub-block, in stretches no longer than the shortest line, then the
+// blend of every sample with its own smear amount.
+void DelayEngine::runSmearBlock(SubBlock& sb)
+{
+    const int n = sb.size;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min(n - done, static_cast<int>(smearShortest));
+        for (int c = 0; c < 2; ++c)
+        {
+            float* wet = (c == 0 ? sb.wetL : sb.wetR) + done;
+            float y[maxSubBlock];
+            for (int k = 0; k < smearLineCount; ++k)
+                engine::allpassRun(smearBuffers[c][k], smearLength[k], smearIndex[k],
+                                   k == 0 ? wet : y, y, count, 0.55f);
+            const float* m = sb.smear + done;
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const Float4 mi = Float4::load(m + i);
+                ((Float4::all(1.0f) - mi) * Float4::load(wet + i) + mi * Float4::load(y + i))
+                    .store(wet + i);
+            }
+            for (; i < count; ++i)
+                wet[i] = (1.0f - m[i]) * wet[i] + m[i] * y[i];
+        }
+        for (int k = 0; k < smearLineCount; ++k)
+            smearIndex[k] = engine::advancedBy(smearIndex[k], count, smearLength[k]);
+        done += count;
+    }
 }
 
 } // namespace morvik
