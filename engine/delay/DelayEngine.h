@@ -246,7 +246,10 @@ private:
     void emptyRoom();
 
     // Output pass (DelayEngineOutput.cpp).
+    void writeOutputBlock(const SubBlock& sb, float* outL, float* outR);
     void writeOutput(const SubBlock& sb, int i, float* outL, float* outR);
+    static void mixOutput(const SubBlock& sb, const float* wL, const float* wR,
+                          const float* wetGain, float* left, float* right);
     inline void applyLowMono(float& wL, float& wR, float coefficient);
     inline float duckFactor(float key, float depth, float sensitivity, float evolve);
     inline void updateMeters(float inL, float inR, float wL, float wR, float outL, float outR,

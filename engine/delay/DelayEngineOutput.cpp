@@ -1,5 +1,6 @@
 #include "DelayEngine.h"
 #include "DelayEngineMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,72 @@ namespace morvik
 
 using engine::flushed;
 using engine::sanitisedSample;
+
+// Without a PANIC fade or a CUT bypass waiting to clear, nothing in the sub-block can clear the
+// wet sound, so the filters and the envelope run first, the mix of the whole sub-block in
+// vectors, then the meters; each step does the per-sample arithmetic of writeOutput.
+void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
+{
+    const Parameters& p = *block.parameters;
+    const int n = sb.size;
+    if (panicRemaining > 0 || (p.bypass && !p.spill && !cutCleared))
+    {
+        for (int i = 0; i < n; ++i)
+            writeOutput(sb, i, outL, outR);
+        return;
+    }
+    float wL[maxSubBlock], wR[maxSubBlock], wetGain[maxSubBlock];
+    for (int i = 0; i < n; ++i)
+    {
+        wL[i] = sb.wetL[i];
+        wR[i] = sb.wetR[i];
+        applyLowMono(wL[i], wR[i], sb.lowMonoCoefficient[i]);
+        const float duck = duckFactor(sb.key[i], sb.duck[i], sb.duckSensitivity[i], sb.evolve[i]);
+        wetGain[i] = sb.mix[i] * sb.tail[i] * duck;
+    }
+    float left[maxSubBlock], right[maxSubBlock];
+    mixOutput(sb, wL, wR, wetGain, left, right);
+    if (outR != nullptr)
+    {
+        std::copy_n(left, n, outL);
+        std::copy_n(right, n, outR);
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            outL[i] = (left[i] + right[i]) / 2.0f;
+    for (int i = 0; i < n; ++i)
+        updateMeters(sb.inL[i], sb.inR[i], wL[i], wR[i], left[i], right[i], outR == nullptr);
+}
+
+// Wet and dry by their gains, through the output gain, limited like every sample leaving.
+void DelayEngine::mixOutput(const SubBlock& sb, const float* wL, const float* wR,
+                            const float* wetGain, float* left, float* right)
+{
+    const int n = sb.size;
+    int i = 0;
+    const Float4 one = Float4::all(1.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 b = Float4::load(sb.bypass + i);
+        const Float4 dryGain = (one - b) * (one - Float4::load(sb.mix + i)) + b;
+        const Float4 wet = Float4::load(wetGain + i);
+        const Float4 o = Float4::load(sb.outputGain + i);
+        finiteClamped((wet * Float4::load(wL + i) + dryGain * Float4::load(sb.inL + i)) * o, -64.0f,
+                      64.0f)
+            .store(left + i);
+        finiteClamped((wet * Float4::load(wR + i) + dryGain * Float4::load(sb.inR + i)) * o, -64.0f,
+                      64.0f)
+            .store(right + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float b = sb.bypass[i];
+        const float dryGain = (1.0f - b) * (1.0f - sb.mix[i]) + b;
+        const float o = sb.outputGain[i];
+        left[i] = sanitisedSample((wetGain[i] * wL[i] + dryGain * sb.inL[i]) * o);
+        right[i] = sanitisedSample((wetGain[i] * wR[i] + dryGain * sb.inR[i]) * o);
+    }
+}
 
 void DelayEngine::writeOutput(const SubBlock& sb, int i, float* outL, float* outR)
 {

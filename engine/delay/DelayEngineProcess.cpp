@@ -31,8 +31,7 @@ void DelayEngine::process(float* outL, float* outR, const float* sidechainL,
             runSample(sb, i, blockL, blockR, keyL, keyR);
         finishWet(sb);
         runRoom(sb, steadyRoom);
-        for (int i = 0; i < sb.size; ++i)
-            writeOutput(sb, i, blockL, blockR);
+        writeOutputBlock(sb, blockL, blockR);
     }
     finishReport(parameters);
 }

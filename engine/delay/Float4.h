@@ -44,6 +44,13 @@ struct Float4
     {
         _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
     }
+    // Each lane limited to [lo, hi] as std::clamp does for a number; NaN and infinities become 0.
+    friend Float4 finiteClamped(Float4 a, float lo, float hi)
+    {
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(a.v, a.v), _mm_setzero_ps());
+        const __m128 limited = _mm_max_ps(_mm_min_ps(a.v, _mm_set1_ps(hi)), _mm_set1_ps(lo));
+        return {_mm_and_ps(finite, limited)};
+    }
 };
 
 #else
@@ -77,6 +84,12 @@ struct Float4
     {
         for (float& x : a.v)
             x = std::fabs(x) < 1e-25f ? 0.0f : x;
+        return a;
+    }
+    friend Float4 finiteClamped(Float4 a, float lo, float hi)
+    {
+        for (float& x : a.v)
+            x = std::isfinite(x) ? (x < lo ? lo : hi < x ? hi : x) : 0.0f;
         return a;
     }
     friend void transpose(Float4& a, Float4& b, Float4& c, Float4& d)
