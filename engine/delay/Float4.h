@@ -44,6 +44,8 @@ struct Float4
     {
         _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
     }
+    // Lanes in the opposite order.
+    friend Float4 reversed(Float4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
     // Each lane limited to [lo, hi] as std::clamp does for a number; NaN and infinities become 0.
     friend Float4 finiteClamped(Float4 a, float lo, float hi)
     {
@@ -86,6 +88,7 @@ struct Float4
             x = std::fabs(x) < 1e-25f ? 0.0f : x;
         return a;
     }
+    friend Float4 reversed(Float4 a) { return {{a.v[3], a.v[2], a.v[1], a.v[0]}}; }
     friend Float4 finiteClamped(Float4 a, float lo, float hi)
     {
         for (float& x : a.v)

@@ -4,7 +4,25 @@
 
 #include "RoomPartitions.h"
 
+#include "Float4.h"
+
 #include <algorithm>
+
+namespace room_partitions
+{
+
+// to[j] += from[j] for `count` samples.
+inline void addInto(const float* from, float* to, int count)
+{
+    using morvik::Float4;
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+        (Float4::load(to + j) + Float4::load(from + j)).store(to + j);
+    for (; j < count; ++j)
+        to[j] += from[j];
+}
+
+} // namespace room_partitions
 
 // Head: the block's own transform and product run when it is full, so its
 // output plays during the next block (latency N). Products of older partitions
@@ -21,13 +39,10 @@ void RoomPartitions<N>::tickImmediate(const float* inL, const float* inR, float*
         const float* playR = blockOutput[0][1].data() + blockFill;
         float* collectL = blockInput[0][0].data() + blockFill;
         float* collectR = blockInput[0][1].data() + blockFill;
-        for (int j = 0; j < count; ++j)
-        {
-            outL[done + j] = playL[j];
-            outR[done + j] = playR[j];
-            collectL[j] = inL[done + j];
-            collectR[j] = inR[done + j];
-        }
+        std::copy_n(playL, count, outL + done);
+        std::copy_n(playR, count, outR + done);
+        std::copy_n(inL + done, count, collectL);
+        std::copy_n(inR + done, count, collectR);
         blockFill += count;
         done += count;
         spreadOlderPartitions();
@@ -79,13 +94,10 @@ void RoomPartitions<N>::tickStaged(const float* inL, const float* inR, float* ou
         const float* playR = blockOutput[set][1].data() + blockFill;
         float* collectL = blockInput[set][0].data() + blockFill;
         float* collectR = blockInput[set][1].data() + blockFill;
-        for (int j = 0; j < count; ++j)
-        {
-            outL[done + j] += playL[j];
-            outR[done + j] += playR[j];
-            collectL[j] = inL[done + j];
-            collectR[j] = inR[done + j];
-        }
+        room_partitions::addInto(playL, outL + done, count);
+        room_partitions::addInto(playR, outR + done, count);
+        std::copy_n(inL + done, count, collectL);
+        std::copy_n(inR + done, count, collectR);
         blockFill += count;
         done += count;
         if (workPending)

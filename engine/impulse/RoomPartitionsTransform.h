@@ -199,9 +199,24 @@ void RoomPartitions<N>::runLastStage(int stage, const float* cosTable, const flo
 // Separates the transform of (left + i right) into the two channels' spectra.
 template <int N> void RoomPartitions<N>::splitInto(Spectrum& left, Spectrum& right) const
 {
+    using morvik::Float4;
     const float* re = fftReal.data();
     const float* im = fftImag.data();
-    for (int k = 1; k < N; ++k)
+    const Float4 half = Float4::all(0.5f);
+    int k = 1;
+    // Four bins at a time; their mirrors are the four values below fftSize - k, reversed.
+    for (; k + 4 <= N; k += 4)
+    {
+        const int mirror = fftSize - k - 3;
+        const Float4 r = Float4::load(re + k), i = Float4::load(im + k);
+        const Float4 rm = reversed(Float4::load(re + mirror));
+        const Float4 imm = reversed(Float4::load(im + mirror));
+        (half * (r + rm)).store(&left.re[k]);
+        (half * (i - imm)).store(&left.im[k]);
+        (half * (i + imm)).store(&right.re[k]);
+        (half * (rm - r)).store(&right.im[k]);
+    }
+    for (; k < N; ++k)
     {
         const int mirror = fftSize - k;
         left.re[k] = 0.5f * (re[k] + re[mirror]);
@@ -243,13 +258,17 @@ template <int N> void RoomPartitions<N>::packAccumulators()
 // second half waits in `overlap` for the next block.
 template <int N> void RoomPartitions<N>::finishInto(StereoBlock& output)
 {
+    using morvik::Float4;
     constexpr float scale = 1.0f / fftSize;
-    for (int i = 0; i < N; ++i)
+    const Float4 scale4 = Float4::all(scale);
+    for (int c = 0; c < 2; ++c)
     {
-        output[0][i] = fftReal[i] * scale + overlap[0][i];
-        output[1][i] = fftImag[i] * scale + overlap[1][i];
-        overlap[0][i] = fftReal[N + i] * scale;
-        overlap[1][i] = fftImag[N + i] * scale;
+        const float* result = c == 0 ? fftReal.data() : fftImag.data();
+        for (int i = 0; i < N; i += 4)
+        {
+            (Float4::load(result + i) * scale4 + Float4::load(&overlap[c][i])).store(&output[c][i]);
+            (Float4::load(result + N + i) * scale4).store(&overlap[c][i]);
+        }
     }
 }
 
