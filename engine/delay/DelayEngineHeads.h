@@ -69,10 +69,37 @@ inline float DelayEngine::valueAt(const HistoryPoint& pt, int channel) const
     return lin + (lag - lin) * hifiAmount;
 }
 
+// Both channels of one point: valueAt's arithmetic, with the Lagrange weights (which depend
+// on the position only) worked out once for the pair.
 inline StereoSample DelayEngine::readBoth(double x) const
 {
     const HistoryPoint pt = locate(x);
-    return {valueAt(pt, 0), valueAt(pt, 1)};
+    if (!pt.valid)
+        return {0.0f, 0.0f};
+    const float* hL = history[0].data();
+    const float* hR = history[1].data();
+    const float f = pt.f;
+    const float x0L = pt.has0 ? hL[pt.p0] : 0.0f;
+    const float x0R = pt.has0 ? hR[pt.p0] : 0.0f;
+    const float x1L = pt.has1 ? hL[pt.p1] : 0.0f;
+    const float x1R = pt.has1 ? hR[pt.p1] : 0.0f;
+    const float linL = x0L + (x1L - x0L) * f;
+    const float linR = x0R + (x1R - x0R) * f;
+    if (!pt.lagrange)
+        return {linL, linR};
+
+    const float xmL = pt.hasm ? hL[pt.pm] : 0.0f;
+    const float xmR = pt.hasm ? hR[pt.pm] : 0.0f;
+    const float x2L = hL[pt.p2];
+    const float x2R = hR[pt.p2];
+    constexpr float sixth = 0.16666667f;
+    const float wm = -f * (f - 1.0f) * (f - 2.0f) * sixth;
+    const float w0 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
+    const float w1 = (f + 1.0f) * f * (f - 2.0f) * 0.5f;
+    const float w2 = (f + 1.0f) * f * (f - 1.0f) * sixth;
+    const float lagL = wm * xmL + w0 * x0L - w1 * x1L + w2 * x2L;
+    const float lagR = wm * xmR + w0 * x0R - w1 * x1R + w2 * x2R;
+    return {linL + (lagL - linL) * hifiAmount, linR + (lagR - linR) * hifiAmount};
 }
 
 // The heads of the sample, blended the way the loop hears them: the glide head alone once the
