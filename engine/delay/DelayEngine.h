@@ -179,6 +179,7 @@ private:
     inline HistoryPoint locate(double x) const;
     inline float valueAt(const HistoryPoint& pt, int channel) const;
     inline StereoSample readBoth(double x) const;
+    inline void readPair(double xa, double xb, StereoSample& a, StereoSample& b) const;
     template <class Distance>
     inline StereoSample blendHeads(const Frame& fr, Distance distance) const;
     inline StereoSample readLoopHeads(const Frame& fr) const;

@@ -4,6 +4,7 @@
 // per-sample steps read the history, so the reads fold into those steps.
 
 #include "DelayEngine.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,55 @@ inline StereoSample DelayEngine::readBoth(double x) const
     return {linL + (lagL - linL) * hifiAmount, linR + (lagR - linR) * hifiAmount};
 }
 
+// Two points at once, both channels of each in one vector: readBoth's arithmetic lane by
+// lane. Points that differ in whether they interpolate by Lagrange go one at a time.
+inline void DelayEngine::readPair(double xa, double xb, StereoSample& a, StereoSample& b) const
+{
+    const HistoryPoint pa = locate(xa);
+    const HistoryPoint pb = locate(xb);
+    if (!pa.valid || !pb.valid || pa.lagrange != pb.lagrange)
+    {
+        a = readBoth(xa);
+        b = readBoth(xb);
+        return;
+    }
+    const float* hL = history[0].data();
+    const float* hR = history[1].data();
+    const auto at = [hL, hR](bool has, std::int64_t p, float& left, float& right)
+    {
+        left = has ? hL[p] : 0.0f;
+        right = has ? hR[p] : 0.0f;
+    };
+    float aL, aR, bL, bR;
+    at(pa.has0, pa.p0, aL, aR);
+    at(pb.has0, pb.p0, bL, bR);
+    const Float4 x0 = Float4::of(aL, aR, bL, bR);
+    at(pa.has1, pa.p1, aL, aR);
+    at(pb.has1, pb.p1, bL, bR);
+    const Float4 x1 = Float4::of(aL, aR, bL, bR);
+    const Float4 f = Float4::of(pa.f, pa.f, pb.f, pb.f);
+    Float4 result = x0 + (x1 - x0) * f;
+    if (pa.lagrange)
+    {
+        at(pa.hasm, pa.pm, aL, aR);
+        at(pb.hasm, pb.pm, bL, bR);
+        const Float4 xm = Float4::of(aL, aR, bL, bR);
+        const Float4 x2 = Float4::of(hL[pa.p2], hR[pa.p2], hL[pb.p2], hR[pb.p2]);
+        const Float4 one = Float4::all(1.0f), two = Float4::all(2.0f);
+        const Float4 sixth = Float4::all(0.16666667f), half = Float4::all(0.5f);
+        const Float4 wm = -f * (f - one) * (f - two) * sixth;
+        const Float4 w0 = (f + one) * (f - one) * (f - two) * half;
+        const Float4 w1 = (f + one) * f * (f - two) * half;
+        const Float4 w2 = (f + one) * f * (f - one) * sixth;
+        const Float4 lag = wm * xm + w0 * x0 - w1 * x1 + w2 * x2;
+        result = result + (lag - result) * Float4::all(hifiAmount);
+    }
+    float out[4];
+    result.store(out);
+    a = {out[0], out[1]};
+    b = {out[2], out[3]};
+}
+
 // The heads of the sample, blended the way the loop hears them: the glide head alone once the
 // glide engine is fully in, otherwise the current head (cross-faded from the previous one while
 // a cross-fade runs), blended towards the glide head during an engine change.
@@ -112,9 +162,15 @@ inline StereoSample DelayEngine::blendHeads(const Frame& fr, Distance distance) 
     const float g = fr.glide;
     if (g >= 1.0f)
         return readBoth(now - distance(glideDelay));
-    StereoSample a = readBoth(now - distance(currentDelay));
+    StereoSample a;
     if (fr.crossfading)
-        a = (1.0f - fr.crossfade) * readBoth(now - distance(previousDelay)) + fr.crossfade * a;
+    {
+        StereoSample previous;
+        readPair(now - distance(currentDelay), now - distance(previousDelay), a, previous);
+        a = (1.0f - fr.crossfade) * previous + fr.crossfade * a;
+    }
+    else
+        a = readBoth(now - distance(currentDelay));
     if (g > 0.0f)
         return g * readBoth(now - distance(glideDelay)) + (1.0f - g) * a;
     return a;
@@ -159,20 +215,23 @@ inline float DelayEngine::readWidthTap(const Frame& fr) const
 {
     const double offset = 0.003 * sampleRate;
     const double maxDelay = block.maxDelay;
-    const auto mono = [&](double d)
-    {
-        const StereoSample s =
-            readBoth(static_cast<double>(fr.now) - std::min(d + offset, maxDelay));
-        return (s.left + s.right) / 2.0f;
-    };
+    const auto where = [&](double d)
+    { return static_cast<double>(fr.now) - std::min(d + offset, maxDelay); };
+    const auto mono = [](StereoSample s) { return (s.left + s.right) / 2.0f; };
     const float g = fr.glide;
     if (g >= 1.0f)
-        return mono(glideDelay);
-    float a = mono(currentDelay);
+        return mono(readBoth(where(glideDelay)));
+    float a;
     if (fr.crossfading)
-        a = (1.0f - fr.crossfade) * mono(previousDelay) + fr.crossfade * a;
+    {
+        StereoSample current, previous;
+        readPair(where(currentDelay), where(previousDelay), current, previous);
+        a = (1.0f - fr.crossfade) * mono(previous) + fr.crossfade * mono(current);
+    }
+    else
+        a = mono(readBoth(where(currentDelay)));
     if (g > 0.0f)
-        return g * mono(glideDelay) + (1.0f - g) * a;
+        return g * mono(readBoth(where(glideDelay))) + (1.0f - g) * a;
     return a;
 }
 

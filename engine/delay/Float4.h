@@ -32,6 +32,8 @@ struct Float4
     friend Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
     friend Float4 operator-(Float4 a, Float4 b) { return {_mm_sub_ps(a.v, b.v)}; }
     friend Float4 operator*(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+    // The sign of every lane flipped, as the scalar unary minus does.
+    friend Float4 operator-(Float4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
 
     // Lanes below 1e-25 in magnitude become 0 (the scalar `flushed`); NaN stays.
     friend Float4 flushed(Float4 a)
@@ -82,6 +84,7 @@ struct Float4
     {
         return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
     }
+    friend Float4 operator-(Float4 a) { return {{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}}; }
     friend Float4 flushed(Float4 a)
     {
         for (float& x : a.v)
