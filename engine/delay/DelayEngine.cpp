@@ -24,6 +24,7 @@ void DelayEngine::prepare(double rate)
 
     rampLength = std::max(1, static_cast<int>(0.02 * fs));
     fadeLength = std::max(1, static_cast<int>(0.005 * fs));
+    prepareEdgeWindows();
     reset();
 
     const double smearSeconds[smearLineCount] = {0.0031, 0.0047, 0.0071};

@@ -222,6 +222,8 @@ private:
     void startPlayer(SlicePlayer& player, const SliceEvent& event);
     void playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend);
     bool stageSilenced(int stage) const;
+    void prepareEdgeWindows();
+    float edgeWindow(int distance, int fade) const;
 
     // Wet path (DelayEngineWet.cpp).
     void shapeWet(Frame& fr);
@@ -259,6 +261,11 @@ private:
     std::array<std::vector<float>, 2> history;
     std::array<SlicePlayer, playerCount> players{};
     std::array<SliceEvent, eventCount> events{};
+    // The slices' raised-cosine edges, worked out in prepare for the usual fade (fadeLength) and
+    // for short ones; other fades compute theirs.
+    static constexpr int shortFades = 16;
+    std::vector<float> fullFadeWindow;
+    float shortFadeWindow[shortFades + 1][shortFades]{};
     double sampleRate = 48000.0;
     double previousDelay = 1.0;
     double currentDelay = 1.0;

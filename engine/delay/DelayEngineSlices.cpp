@@ -98,9 +98,7 @@ void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, flo
 
     const int distance = std::min(span - edge - 1, edge);
     const int fade = std::max(1, std::min(fadeLength, length / 2));
-    const float window =
-        distance < fade ? static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade))
-                        : 1.0f;
+    const float window = edgeWindow(distance, fade);
     if (stageSilenced(player.stage))
         player.level =
             std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);
@@ -117,6 +115,41 @@ void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, flo
         player.active = false;
         --activePlayers;
     }
+}
+
+namespace
+{
+
+float raisedCosine(int distance, int fade)
+{
+    return static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade));
+}
+
+} // namespace
+
+void DelayEngine::prepareEdgeWindows()
+{
+    fullFadeWindow.resize(static_cast<std::size_t>(fadeLength));
+    for (int d = 0; d < fadeLength; ++d)
+        fullFadeWindow[static_cast<std::size_t>(d)] = raisedCosine(d, fadeLength);
+    for (int fade = 1; fade <= shortFades; ++fade)
+        for (int d = 0; d < fade; ++d)
+            shortFadeWindow[fade][d] = raisedCosine(d, fade);
+}
+
+// The edge window `distance` samples in from the slice's nearer end.
+float DelayEngine::edgeWindow(int distance, int fade) const
+{
+    if (distance >= fade)
+        return 1.0f;
+    if (distance >= 0)
+    {
+        if (fade == fadeLength && static_cast<std::size_t>(distance) < fullFadeWindow.size())
+            return fullFadeWindow[static_cast<std::size_t>(distance)];
+        if (fade <= shortFades)
+            return shortFadeWindow[fade][distance];
+    }
+    return raisedCosine(distance, fade);
 }
 
 bool DelayEngine::stageSilenced(int stage) const
