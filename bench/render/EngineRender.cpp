@@ -7,9 +7,9 @@
 //   morvik_engine_render render <setup> <seconds> <block> <out.f32>
 //   morvik_engine_render compare <a.f32> <b.f32>
 //
-// Setups: default, hifi, glide, diffuse, slices (the engine benchmark's), impulse (the impulse
-// room alone with a 3 s stereo impulse) and hall-impulse (the engine with that impulse as its
-// room).
+// Setups: default, hifi, glide, diffuse, slices (the engine benchmark's), groove (long slices),
+// impulse (the impulse room alone with a 3 s stereo impulse) and hall-impulse (the engine with that
+// impulse as its room).
 
 #include "DelayEngine.h"
 #include "RoomImpulse.h"
@@ -93,6 +93,12 @@ bool setupNamed(const std::string& name, Setup& s)
         s.parameters.delaySeconds = 1.0 / rate;
         for (morvik::Stage& stage : s.plan.stages)
             stage.action = morvik::actionStutter;
+        return true;
+    }
+    if (name == "groove") // GHOST slices of 45 ms, with full-length edges
+    {
+        s.parameters.behavior = morvik::behaviorGroove;
+        s.parameters.evolve = 1.0f;
         return true;
     }
     if (name == "impulse")
