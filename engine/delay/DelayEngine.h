@@ -288,6 +288,9 @@ private:
     std::int32_t panicRemaining = 0;
     std::int32_t fadeLength = 1;
     std::int32_t pendingEvents = 0;
+    // No queued slice can start or be discarded before this sample unless a slice is queued or
+    // a block (with its plan) begins first; 0 looks at the queue on the next sample.
+    std::uint64_t eventScanFrom = 0;
     std::int32_t activePlayers = 0;
     std::uint32_t eventCounter = 0;
     bool rampsPrimed = false;

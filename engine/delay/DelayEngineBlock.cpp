@@ -41,6 +41,7 @@ void DelayEngine::setUpBlock(const Parameters& p, const Plan& plan, WetImpulse* 
         cutCleared = false;
     block.loopLimit = p.safe ? 4.0f : 16.0f;
     prepareStageValues(p, plan);
+    eventScanFrom = 0; // the plan may have silenced stages
     report.inputPeak = report.outputPeak = report.wetPeak = 0.0f;
     exchangeImpulse(impulse);
 }

@@ -62,6 +62,7 @@ void DelayEngine::launchSlice(int stage, int action)
     slice.sourceTime = static_cast<double>(samplesWritten) - appliedDelay;
     slice.stage = stage;
     queueSlice(events, pendingEvents, report.droppedSlices, slice);
+    eventScanFrom = 0;
 }
 
 // GROOVE lengthens and shortens alternate intervals; the parity is the event's, not the

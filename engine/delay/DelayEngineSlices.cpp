@@ -13,6 +13,7 @@ void DelayEngine::resetSlices()
     events.fill(SliceEvent{});
     pendingEvents = 0;
     activePlayers = 0;
+    eventScanFrom = 0;
 }
 
 // Due slices start, then every playing slice lays its part over the wet pair, before the
@@ -30,16 +31,23 @@ void DelayEngine::playSlices(Frame& fr)
 }
 
 // Events of a stage that is gone or silenced are discarded; due ones take the first free
-// player, and are lost (and counted) when all players are busy.
+// player, and are lost (and counted) when all players are busy. Between a look at the queue
+// and the earliest start left in it nothing can change, so the queue is left alone until then.
 void DelayEngine::startDuePlayers()
 {
+    if (samplesWritten < eventScanFrom)
+        return;
+    std::uint64_t nextStart = ~std::uint64_t{0};
     for (SliceEvent& event : events)
     {
         if (!event.active)
             continue;
         const bool silenced = stageSilenced(event.stage);
         if (!silenced && samplesWritten < event.startSample)
+        {
+            nextStart = std::min(nextStart, event.startSample);
             continue;
+        }
         if (!silenced)
         {
             const auto free = std::find_if(players.begin(), players.end(),
@@ -52,6 +60,7 @@ void DelayEngine::startDuePlayers()
         event.active = false;
         --pendingEvents;
     }
+    eventScanFrom = nextStart;
 }
 
 // The slice is centred on the audio the repeat played, but never reaches the present and
