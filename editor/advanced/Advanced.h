@@ -153,8 +153,25 @@ public:
             [safe = juce::Component::SafePointer<Advanced>(this)](const juce::FileChooser& chooser)
             {
                 if (auto* panel = safe.getComponent())
-                    panel->impulseChosen(chooser);
+                    panel->impulseFileChosen(firstLocalFile(chooser));
             });
+    }
+
+    // The dialog's answer: an existing file is imported and sets the status; a cancelled
+    // dialog (no file) or a path that is not a file changes nothing, not even the status.
+    void impulseFileChosen(const juce::File& file)
+    {
+        if (file.existsAsFile())
+            impulseStatus = processor.importImpulseFile(file) ? juce::String() : unsupportedWavText;
+        refresh();
+    }
+
+    static juce::File firstLocalFile(const juce::FileChooser& chooser)
+    {
+        for (const auto& url : chooser.getURLResults())
+            if (url.isLocalFile())
+                return url.getLocalFile();
+        return {};
     }
 
     // Declaration order matters: destruction runs in reverse, so every attachment goes
@@ -461,20 +478,6 @@ private:
     {
         const std::lock_guard<std::mutex> lock(processor.soundLock);
         return processor.impulseName.isNotEmpty();
-    }
-
-    void impulseChosen(const juce::FileChooser& chooser)
-    {
-        juce::File file;
-        for (const auto& url : chooser.getURLResults())
-            if (url.isLocalFile())
-            {
-                file = url.getLocalFile();
-                break;
-            }
-        if (file.existsAsFile())
-            impulseStatus = processor.importImpulseFile(file) ? juce::String() : unsupportedWavText;
-        refresh();
     }
 
     void stageSelected()

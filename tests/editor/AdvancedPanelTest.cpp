@@ -1,7 +1,7 @@
 #include "editor/advanced/Advanced.h"
 
 #include "EditorTestSupport.h"
-#include "ProcessorTestSupport.h"
+#include "SoundStateSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -581,4 +581,44 @@ TEST_F(AdvancedPanel, TheTabsDrawTheDimAndTheirCards)
             juce::Colour(0xff111315).interpolatedWith(juce::Colour(0xff090a0b), f);
         EXPECT_TRUE(colourNear(image.getPixelAt(at.x, at.y), expected, 3)) << c.tab;
     }
+}
+
+TEST_F(AdvancedPanel, TheImportAnswerSetsTheStatusAndACancelKeepsIt)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("morvik-advanced", "");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto good = folder.getChildFile("Plate.wav");
+    const auto wav = impulseWav();
+    ASSERT_TRUE(good.replaceWithData(wav.getData(), wav.getSize()));
+    const auto bad = folder.getChildFile("notes.wav");
+    ASSERT_TRUE(bad.replaceWithText("not a recording"));
+    panel.showTab(3);
+    const int roomBefore = plan().room;
+
+    panel.impulseFileChosen(bad);
+    EXPECT_EQ(panel.impulseStatus, "Unsupported WAV: check length, size and channels.");
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(plan().room, roomBefore);
+    panel.impulseFileChosen(juce::File());
+    EXPECT_EQ(panel.impulseStatus, unsupportedWavText) << "a cancelled dialog keeps the status";
+    panel.impulseFileChosen(folder);
+    EXPECT_EQ(panel.impulseStatus, unsupportedWavText) << "so does a folder";
+
+    panel.impulseFileChosen(good);
+    EXPECT_TRUE(panel.impulseStatus.isEmpty());
+    EXPECT_EQ(plan().room, morvik::roomImpulse);
+    EXPECT_EQ(find<juce::ComboBox>("room.type").getSelectedId(), 4);
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_EQ(impulseLine(panel.impulseStatus, "Plate.wav").colour, liveColours::white);
+
+    // With an impulse in the sound, the selector chooses its room directly.
+    choose(find<juce::ComboBox>("room.type"), 2);
+    EXPECT_EQ(plan().room, morvik::roomStudio);
+    choose(find<juce::ComboBox>("room.type"), 4);
+    EXPECT_EQ(plan().room, morvik::roomImpulse);
+    EXPECT_EQ(panel.fileChooser, nullptr) << "no dialog was needed";
+    EXPECT_EQ(steps(), 3u);
+    snapshot(panel, "advanced-impulse");
+    folder.deleteRecursively();
 }
