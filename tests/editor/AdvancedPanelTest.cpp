@@ -54,7 +54,6 @@ protected:
         combo.setSelectedId(id, juce::sendNotificationSync);
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<MorVikAudioProcessor> processor;
     int selected = 0;
     Advanced panel;

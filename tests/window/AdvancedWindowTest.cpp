@@ -16,6 +16,18 @@ void pump(int milliseconds = 100)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+// Focus on an X server reaches JUCE only after the server has moved it: ask again
+// until it has arrived.
+bool focusOn(juce::Component& component)
+{
+    for (int attempt = 0; attempt < 40 && !component.hasKeyboardFocus(true); ++attempt)
+    {
+        component.grabKeyboardFocus();
+        pump(50);
+    }
+    return component.hasKeyboardFocus(true);
+}
+
 int modalCount()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -33,6 +45,7 @@ protected:
         panel->setBounds(0, 0, 1280, 720);
         panel->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         panel->setVisible(true);
+        panel->toFront(true);
         pump(200);
     }
 
@@ -121,9 +134,7 @@ TEST_F(AdvancedWindow, APanelDestroyedWhileTheChooserIsOpenIsNeverTouched)
 TEST_F(AdvancedWindow, RefreshLeavesTheSeedAloneWhileItIsBeingTyped)
 {
     auto& seed = find<juce::TextEditor>("variation.seed");
-    seed.grabKeyboardFocus();
-    pump();
-    ASSERT_TRUE(seed.hasKeyboardFocus(true));
+    ASSERT_TRUE(focusOn(seed));
     seed.setText("77");
     auto changed = plan();
     changed.seed = 12;
@@ -131,8 +142,7 @@ TEST_F(AdvancedWindow, RefreshLeavesTheSeedAloneWhileItIsBeingTyped)
     panel->refresh();
     EXPECT_EQ(seed.getText(), "77");
 
-    find<juce::Button>("advanced.tab.0").grabKeyboardFocus(); // leaving the field commits
-    pump();
+    ASSERT_TRUE(focusOn(find<juce::Button>("advanced.tab.0"))); // leaving the field commits
     EXPECT_EQ(plan().seed, 77u);
     EXPECT_EQ(steps(), 1u);
     panel->refresh();
@@ -143,9 +153,7 @@ TEST_F(AdvancedWindow, RefreshLeavesAFocusedFieldAlone)
 {
     panel->showTab(2);
     auto& offset = find<juce::Slider>("stage.field.2");
-    offset.grabKeyboardFocus();
-    pump();
-    ASSERT_TRUE(offset.hasKeyboardFocus(true));
+    ASSERT_TRUE(focusOn(offset));
     offset.setValue(0.5, juce::dontSendNotification);
     auto changed = plan();
     changed.stages[0].offset = 0.25f;
@@ -158,9 +166,7 @@ TEST_F(AdvancedWindow, ArrowsHomeAndEndMoveBetweenFocusedTabs)
 {
     auto& last = find<juce::Button>("advanced.tab.3");
     panel->showTab(3);
-    last.grabKeyboardFocus();
-    pump();
-    ASSERT_TRUE(last.hasKeyboardFocus(false));
+    ASSERT_TRUE(focusOn(last));
 
     struct Step
     {
@@ -189,8 +195,7 @@ TEST_F(AdvancedWindow, EscapeOnAFocusedTabClosesButShiftEscapeDoesNot)
 {
     int closed = 0;
     panel->onClosed = [&closed] { ++closed; };
-    find<juce::Button>("advanced.tab.1").grabKeyboardFocus();
-    pump();
+    ASSERT_TRUE(focusOn(find<juce::Button>("advanced.tab.1")));
     EXPECT_FALSE(
         press(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE(panel->isVisible());
