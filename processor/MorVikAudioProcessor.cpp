@@ -1,5 +1,7 @@
 #include "MorVikAudioProcessor.h"
 
+#include "editor/MorVikAudioProcessorEditor.h"
+
 namespace
 {
 
@@ -73,15 +75,14 @@ bool MorVikAudioProcessor::isMidiEffect() const
     return false;
 }
 
-// The editor comes with its own step; until then hosts show their generic view.
 juce::AudioProcessorEditor* MorVikAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new MorVikAudioProcessorEditor(*this);
 }
 
 bool MorVikAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int MorVikAudioProcessor::getNumPrograms()
