@@ -288,11 +288,12 @@ TEST_F(StateTrailerE2e, PrivateDataWithCountsBeyondItsBytesIsIgnored)
 
     const auto nested = [&](int depth)
     {
-        auto bytes = text(identifier);
+        juce::MemoryOutputStream bytes;
+        bytes << text(identifier);
         const auto level = bytesOf({count(0), count(1), text("c")});
         for (int i = 0; i < depth; ++i)
-            bytes.append(level.getData(), level.getSize());
-        return bytes;
+            bytes << level;
+        return bytes.getMemoryBlock();
     };
 
     const TrailerCase cases[] = {
