@@ -6,6 +6,7 @@
 #include "editor/art/FilmstripAsset.h"
 #include "editor/canvas/Canvas.h"
 #include "editor/canvas/Drawing.h"
+#include "editor/graph/Graph.h"
 #include "editor/page/Impl.h"
 #include "editor/skin/Fonts.h"
 #include "editor/skin/Skin.h"

@@ -8,6 +8,7 @@
 #include "Plan.h"
 #include "editor/MorVikAudioProcessorEditor.h"
 #include "editor/canvas/Canvas.h"
+#include "editor/graph/Graph.h"
 #include "editor/page/HoverHelp.h"
 #include "editor/page/MeterBallistics.h"
 #include "editor/page/PageTexts.h"
@@ -148,6 +149,7 @@ public:
         compareBButton.setBounds(814, 16, 46, 34);
         compareCopyButton.setBounds(870, 16, 66, 34);
         undoButton.setBounds(956, 16, 46, 34);
+        graph.setBounds(70, 82, 828, 330);
         redoButton.setBounds(1012, 16, 46, 34);
         helpButton.setBounds(1162, 16, 38, 34);
         settingsButton.setBounds(1210, 16, 50, 34);
@@ -198,26 +200,33 @@ public:
         const bool idleChanged = hostIdle != lastIdle;
         const bool soundChanged = fingerprint != lastFingerprint;
         repaintMeters(idleChanged);
+        // A NaN duck gain counts as a change.
+        const float duckGain = processor.engineDuckGain.load();
+        graph.audioIdle = hostIdle;
+        if (samplesChanged || idleChanged || soundChanged || !(duckGain == lastDuckGain))
+            graph.repaint();
         if (soundChanged || status != lastStatus)
             page.repaint();
         lastFingerprint = fingerprint;
         lastIdle = hostIdle;
-        lastDuckGain = processor.engineDuckGain.load();
+        lastDuckGain = duckGain;
         lastStatus = status;
         updateHoverHelp(now);
     }
 
-    // Escape: every overlay closes and the focus goes back to the page's controls.
+    // Escape: every overlay closes and the focus goes back to the pattern graph.
     void closeOverlays()
     {
         for (auto* panel : overlayPanels())
             panel->setVisible(false);
+        graph.grabKeyboardFocus();
     }
 
     MorVikAudioProcessorEditor& editor;
     MorVikAudioProcessor& processor;
     Skin skin;
     Canvas page;
+    Graph graph{processor};
     Meter inMeter;
     Meter outMeter;
     std::array<std::unique_ptr<Knob>, knobCount> knobs;
@@ -306,11 +315,11 @@ private:
     void addPageControls()
     {
         for (juce::Component* control : std::initializer_list<juce::Component*>{
-                 &inMeter,     &outMeter,     &presetButton,      &compareAButton, &compareBButton,
-                 &undoButton,  &redoButton,   &compareCopyButton, &helpButton,     &settingsButton,
-                 &throwButton, &panicButton,  &advancedButton,    &syncToggle,     &holdToggle,
-                 &safeToggle,  &bypassToggle, &behaviorBox,       &timeSelector,   &engineBox,
-                 &routingBox})
+                 &graph,          &inMeter,     &outMeter,     &presetButton,      &compareAButton,
+                 &compareBButton, &undoButton,  &redoButton,   &compareCopyButton, &helpButton,
+                 &settingsButton, &throwButton, &panicButton,  &advancedButton,    &syncToggle,
+                 &holdToggle,     &safeToggle,  &bypassToggle, &behaviorBox,       &timeSelector,
+                 &engineBox,      &routingBox})
             page.addAndMakeVisible(control);
     }
 
