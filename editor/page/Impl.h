@@ -7,6 +7,7 @@
 #include "ParameterSpecs.h"
 #include "Plan.h"
 #include "editor/MorVikAudioProcessorEditor.h"
+#include "editor/browser/Browser.h"
 #include "editor/canvas/Canvas.h"
 #include "editor/graph/Graph.h"
 #include "editor/page/HoverHelp.h"
@@ -104,6 +105,7 @@ public:
         buildPlanBoxes();
         watchUserEdits();
         setIdentifiersAndTooltips();
+        buildPanels();
         buildHoverHelp();
         wireActions();
         layout();
@@ -255,6 +257,7 @@ public:
     std::unique_ptr<ComboBoxAttachment> behaviorAttachment;
     std::unique_ptr<ComboBoxAttachment> timeSelectorAttachment;
     UserEditBracket editBracket{processor};
+    Browser browser{processor};
     juce::Label hoverHelp;
 
     // Refresh state.
@@ -291,7 +294,7 @@ private:
     static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     // The overlay panels the page holds, bottom to top.
-    std::vector<juce::Component*> overlayPanels() { return {}; }
+    std::vector<juce::Component*> overlayPanels() { return {&browser}; }
 
     // Shows one overlay panel in front, with the keyboard focus; the others and the
     // hover help hide.
@@ -425,6 +428,17 @@ private:
         panicButton.setTooltip(tip::panic);
     }
 
+    // The overlay panels lie hidden over the whole page until opened.
+    void buildPanels()
+    {
+        for (auto* panel : std::initializer_list<PanelBase*>{&browser})
+        {
+            page.addChildComponent(panel);
+            panel->setBounds(0, 0, 1280, 720);
+            panel->onClosed = [this] { page.grabKeyboardFocus(); };
+        }
+    }
+
     void buildHoverHelp()
     {
         page.addChildComponent(hoverHelp);
@@ -448,6 +462,11 @@ private:
             refresh();
         };
         compareCopyButton.onClick = [this] { copyToOtherSlot(); };
+        presetButton.onClick = [this]
+        {
+            showPanel(browser);
+            browser.search.grabKeyboardFocus();
+        };
         undoButton.onClick = [this]
         {
             processor.navigateHistory(false);
