@@ -435,7 +435,7 @@ private:
         {
             page.addChildComponent(panel);
             panel->setBounds(0, 0, 1280, 720);
-            panel->onClosed = [this] { page.grabKeyboardFocus(); };
+            panel->onClosed = [this] { graph.grabKeyboardFocus(); };
         }
     }
 

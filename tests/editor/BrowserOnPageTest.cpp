@@ -36,6 +36,10 @@ TEST_F(BrowserOnPage, ThePresetNameOpensTheBrowserOverThePage)
     closeOf(panel).onClick();
     EXPECT_FALSE(panel.isVisible());
 
+    // Closing hands the keyboard focus to the pattern graph.
+    EXPECT_TRUE(fixture.find("graph").hasKeyboardFocus(false) ||
+                !fixture.find("graph").isShowing());
+
     fixture.find<juce::TextButton>("preset").onClick();
     EXPECT_TRUE(panel.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(panel.isVisible());
