@@ -87,3 +87,21 @@ void MorVikAudioProcessorEditor::timerCallback()
 {
     impl->refresh();
 }
+
+juce::PopupMenu MorVikAudioProcessorEditor::settingsMenu()
+{
+    return impl->buildMenu();
+}
+
+void MorVikAudioProcessorEditor::settingsChosen(
+    juce::Component::SafePointer<MorVikAudioProcessorEditor> window, int result)
+{
+    if (window == nullptr || window->impl == nullptr)
+        return;
+    window->impl->chooseSetting(result);
+}
+
+MorVikAudioProcessorEditor::Readout MorVikAudioProcessorEditor::readout() const
+{
+    return impl->readout();
+}

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 class MorVikAudioProcessor;
@@ -23,8 +24,27 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    // The main page; null only while the window is built or destroyed.
-    Impl* page() const noexcept { return impl.get(); }
+    // The settings menu as the SET button opens it, built afresh.
+    juce::PopupMenu settingsMenu();
+
+    // What choosing item `result` of the settings menu does; nothing once the window is gone.
+    static void settingsChosen(juce::Component::SafePointer<MorVikAudioProcessorEditor> window,
+                               int result);
+
+    // What the page shows that its own types keep private: the status line, the
+    // meters, and how often a refresh asked the meters and the page to repaint.
+    struct Readout
+    {
+        juce::String status;
+        bool statusWarning = false;
+        std::array<float, 2> meterLevel{};
+        std::array<float, 2> meterPeak{};
+        std::array<int, 2> meterMode{};
+        bool meterIdle = true;
+        int meterRepaints = 0;
+        int pageRepaints = 0;
+    };
+    Readout readout() const;
 
 private:
     std::unique_ptr<Impl> impl;

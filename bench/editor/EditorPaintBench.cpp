@@ -49,14 +49,3 @@ void BM_EditorFullPaintScale2(benchmark::State& state)
 
 BENCHMARK(BM_EditorFullPaintScale1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorFullPaintScale2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,9 +3,12 @@
 // The main page. Included only by the editor's translation unit, after the headers
 // of every component it holds.
 
+#include "Addresses.h"
 #include "MorVikAudioProcessor.h"
+#include "Outside.h"
 #include "ParameterSpecs.h"
 #include "Plan.h"
+#include "Product.h"
 #include "editor/MorVikAudioProcessorEditor.h"
 #include "editor/browser/Browser.h"
 #include "editor/canvas/Canvas.h"
@@ -13,6 +16,7 @@
 #include "editor/page/HoverHelp.h"
 #include "editor/page/MeterBallistics.h"
 #include "editor/page/PageTexts.h"
+#include "editor/page/SettingsMenu.h"
 #include "editor/page/StatusLine.h"
 #include "editor/page/UserEditBracket.h"
 #include "editor/skin/Fonts.h"
@@ -208,12 +212,125 @@ public:
         if (samplesChanged || idleChanged || soundChanged || !(duckGain == lastDuckGain))
             graph.repaint();
         if (soundChanged || status != lastStatus)
+        {
             page.repaint();
+            ++pageRepaints;
+        }
         lastFingerprint = fingerprint;
         lastIdle = hostIdle;
         lastDuckGain = duckGain;
         lastStatus = status;
         updateHoverHelp(now);
+    }
+
+    // The SET button's menu, built afresh with the current ticks and enabled states.
+    juce::PopupMenu buildMenu()
+    {
+        juce::PopupMenu menu;
+        menu.setLookAndFeel(&skin);
+        menu.addItem(settings::help, "Help & Quick Start...");
+        menu.addItem(settings::about, "About & Legal...");
+        menu.addSeparator();
+
+        juce::PopupMenu metering;
+        const float meterMs = processor.meterMs.load();
+        for (int i = 0; i < static_cast<int>(settings::meterResponses.size()); ++i)
+        {
+            const auto& choice = settings::meterResponses[static_cast<std::size_t>(i)];
+            metering.addItem(settings::firstMeterResponse + i, choice.text, true,
+                             settings::isMeterResponse(meterMs, choice.value));
+        }
+        menu.addSubMenu("Metering response", metering);
+
+        juce::PopupMenu sizes;
+        const float uiScale = processor.uiScale.load();
+        for (int i = 0; i < static_cast<int>(settings::uiSizes.size()); ++i)
+        {
+            const auto& choice = settings::uiSizes[static_cast<std::size_t>(i)];
+            sizes.addItem(settings::firstUiSize + i, choice.text, true,
+                          settings::isUiSize(uiScale, choice.value));
+        }
+        menu.addSubMenu("UI Size (fits display)", sizes);
+        menu.addItem(settings::reducedMotion, "Reduced Motion", true,
+                     processor.reducedMotion.load());
+        menu.addSeparator();
+
+        bool canUndo = false;
+        bool canRedo = false;
+        {
+            const std::lock_guard<std::mutex> lock(processor.historyLock);
+            canUndo = !processor.undoStack.empty();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(processor.historyLock);
+            canRedo = !processor.redoStack.empty();
+        }
+        menu.addItem(settings::undo, "Undo", canUndo);
+        menu.addItem(settings::redo, "Redo", canRedo);
+        menu.addItem(settings::resetSound, "Reset sound to default");
+        menu.addSeparator();
+        menu.addItem(settings::visitSite,
+                     "Visit " + juce::URL(novarilumex::release::siteAddress).getDomain());
+        menu.addItem(settings::copySupportInfo, "Copy support info");
+        menu.addSeparator();
+        menu.addItem(settings::version,
+                     juce::String(novarilumex::release::productName) + " " +
+                         novarilumex::release::productVersion + " / " +
+                         hostFormatName(processor.wrapperType),
+                     false);
+        return menu;
+    }
+
+    // Opens the settings menu under the SET button. The answer comes later, when the
+    // window may be gone: the callback holds only a weak reference to the window.
+    void menu()
+    {
+        juce::Component::SafePointer<MorVikAudioProcessorEditor> window(&editor);
+        buildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&settingsButton),
+                                  [window](int result)
+                                  { MorVikAudioProcessorEditor::settingsChosen(window, result); });
+    }
+
+    // Does what a settings menu item says, then refreshes the page.
+    void chooseSetting(int result)
+    {
+        const int meterItem = result - settings::firstMeterResponse;
+        const int sizeItem = result - settings::firstUiSize;
+        if (result == settings::reducedMotion)
+            processor.reducedMotion.store(!processor.reducedMotion.load());
+        else if (result == settings::undo || result == settings::redo)
+            processor.navigateHistory(result == settings::redo);
+        else if (result == settings::resetSound)
+            processor.resetSound();
+        else if (result == settings::visitSite)
+            novarilumex::release::outside().openLink(novarilumex::release::siteAddress);
+        else if (result == settings::copySupportInfo)
+            novarilumex::release::outside().copyText(supportInformation(processor.wrapperType));
+        else if (meterItem >= 0 && meterItem < static_cast<int>(settings::meterResponses.size()))
+            processor.meterMs.store(
+                settings::meterResponses[static_cast<std::size_t>(meterItem)].value);
+        else if (sizeItem >= 0 && sizeItem < static_cast<int>(settings::uiSizes.size()))
+        {
+            const float scale = settings::uiSizes[static_cast<std::size_t>(sizeItem)].value;
+            processor.setUiScale(scale);
+            fitEditor(editor, scale);
+        }
+        refresh();
+    }
+
+    // What the page shows, for the editor's readout.
+    MorVikAudioProcessorEditor::Readout readout() const
+    {
+        MorVikAudioProcessorEditor::Readout r;
+        r.status = page.status;
+        r.statusWarning = page.statusWarning;
+        r.meterLevel = {inMeter.level, outMeter.level};
+        r.meterPeak = {inMeter.peak, outMeter.peak};
+        r.meterMode = {inMeter.mode, outMeter.mode};
+        r.meterIdle = inMeter.idle;
+        r.meterRepaints = meterRepaints;
+        r.pageRepaints = pageRepaints;
+        return r;
     }
 
     // Escape: every overlay closes and the focus goes back to the pattern graph.
@@ -277,6 +394,8 @@ public:
     std::array<float, 2> lastMeterLevel{};
     std::array<float, 2> lastMeterPeak{};
     std::array<int, 2> lastMeterMode{-1, -1};
+    int meterRepaints = 0;
+    int pageRepaints = 0;
 
 private:
     float rawValue(int row) const
@@ -291,7 +410,7 @@ private:
         return (std::isfinite(sync) ? std::clamp(sync, 0.0f, 1.0f) : 1.0f) > 0.5f;
     }
 
-    static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+    static double nowMs() { return static_cast<double>(novarilumex::release::outside().nowMs()); }
 
     // The overlay panels the page holds, bottom to top.
     std::vector<juce::Component*> overlayPanels() { return {&browser}; }
@@ -467,6 +586,7 @@ private:
             showPanel(browser);
             browser.search.grabKeyboardFocus();
         };
+        settingsButton.onClick = [this] { menu(); };
         undoButton.onClick = [this]
         {
             processor.navigateHistory(false);
@@ -665,6 +785,7 @@ private:
             lastMeterPeak[c] = meters[c]->peak;
             meters[c]->repaint();
         }
+        ++meterRepaints;
     }
 
     // The tooltip of the control under the pointer, when the help may show.

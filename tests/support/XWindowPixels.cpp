@@ -90,4 +90,13 @@ WindowPixels grabWindow(unsigned long window)
     return pixels;
 }
 
+void movePointerTo(int x, int y)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return;
+    XWarpPointer(connection.display, None, DefaultRootWindow(connection.display), 0, 0, 0, 0, x, y);
+    XSync(connection.display, False);
+}
+
 } // namespace morvik::test

@@ -31,4 +31,7 @@ WindowSize windowSize(unsigned long window);
 // Grabs the window's pixels (XGetImage on its own connection); empty on failure.
 WindowPixels grabWindow(unsigned long window);
 
+// Moves the pointer to a screen position, as a user's mouse would.
+void movePointerTo(int x, int y);
+
 } // namespace morvik::test

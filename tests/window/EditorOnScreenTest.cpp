@@ -17,6 +17,18 @@ void pumpMessages(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+juce::Component* findById(juce::Component& root, const juce::String& id)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* found = findById(*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
 // The editor in a window of its own on the virtual screen, as a host shows it.
 struct EditorOnScreen
 {
@@ -27,6 +39,8 @@ struct EditorOnScreen
         editor->setTopLeftPosition(40, 40);
         editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible(true);
+        // Without a window manager nothing gives the window the focus; a host's would.
+        editor->toFront(true);
         pumpMessages(300);
     }
 
@@ -74,4 +88,20 @@ TEST(EditorOnScreen, ShowsThePageAndNotOneFlatColour)
     // The accent hairline under the header: orange at 65 page units, 57 pixels at scale 1.
     const auto hairline = pixels.at(560, 57);
     EXPECT_GT((hairline >> 16) & 0xff, 0x80u) << std::hex << hairline;
+}
+
+TEST(EditorOnScreen, TheLargestUiSizeStoresTwoButFitsTheWindowToTheScreen)
+{
+    EditorOnScreen shown(1.25f);
+    EXPECT_EQ(shown.editor->getWidth(), 1400);
+    EXPECT_EQ(shown.editor->getHeight(), 788);
+    MorVikAudioProcessorEditor::settingsChosen(
+        dynamic_cast<MorVikAudioProcessorEditor*>(shown.editor.get()), 34);
+    EXPECT_EQ(shown.processor.uiScale.load(), 2.0f);
+    EXPECT_EQ(shown.editor->getWidth(), 1749);
+    EXPECT_EQ(shown.editor->getHeight(), 984);
+    pumpMessages(200);
+    const auto size = morvik::test::windowSize(shown.nativeWindow());
+    EXPECT_EQ(size.width, 1749);
+    EXPECT_EQ(size.height, 984);
 }
