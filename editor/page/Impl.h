@@ -10,9 +10,11 @@
 #include "Plan.h"
 #include "Product.h"
 #include "editor/MorVikAudioProcessorEditor.h"
+#include "editor/advanced/Advanced.h"
 #include "editor/browser/Browser.h"
 #include "editor/canvas/Canvas.h"
 #include "editor/graph/Graph.h"
+#include "editor/help/HelpPanel.h"
 #include "editor/page/HoverHelp.h"
 #include "editor/page/MeterBallistics.h"
 #include "editor/page/PageTexts.h"
@@ -121,6 +123,7 @@ public:
         for (auto& knob : knobs)
             if (knob != nullptr && knob->dragging)
                 knob->cancelDrag();
+        advanced.cancelEdits();
         // Hidden first, the controls rebuilt for the default look ask nothing of a
         // native window the host may already have destroyed.
         page.setVisible(false);
@@ -205,6 +208,8 @@ public:
         }
         const bool idleChanged = hostIdle != lastIdle;
         const bool soundChanged = fingerprint != lastFingerprint;
+        if (advanced.isVisible() && (samplesChanged || idleChanged || soundChanged))
+            advanced.refresh();
         repaintMeters(idleChanged);
         // A NaN duck gain counts as a change.
         const float duckGain = processor.engineDuckGain.load();
@@ -296,7 +301,12 @@ public:
     {
         const int meterItem = result - settings::firstMeterResponse;
         const int sizeItem = result - settings::firstUiSize;
-        if (result == settings::reducedMotion)
+        if (result == settings::help || result == settings::about)
+        {
+            helpPanel.showTab(result == settings::help ? 0 : 3); // tab 3 is ABOUT
+            showPanel(helpPanel);
+        }
+        else if (result == settings::reducedMotion)
             processor.reducedMotion.store(!processor.reducedMotion.load());
         else if (result == settings::undo || result == settings::redo)
             processor.navigateHistory(result == settings::redo);
@@ -336,6 +346,7 @@ public:
     // Escape: every overlay closes and the focus goes back to the pattern graph.
     void closeOverlays()
     {
+        advanced.cancelEdits();
         for (auto* panel : overlayPanels())
             panel->setVisible(false);
         graph.grabKeyboardFocus();
@@ -374,7 +385,15 @@ public:
     std::unique_ptr<ComboBoxAttachment> behaviorAttachment;
     std::unique_ptr<ComboBoxAttachment> timeSelectorAttachment;
     UserEditBracket editBracket{processor};
+    HelpPanel helpPanel;
     Browser browser{processor};
+    // The advanced panel reads and sets the graph's selected step.
+    Advanced advanced{processor, [this] { return graph.selected; },
+                      [this](int step)
+                      {
+                          graph.selected = step;
+                          graph.repaint();
+                      }};
     juce::Label hoverHelp;
 
     // Refresh state.
@@ -413,7 +432,7 @@ private:
     static double nowMs() { return static_cast<double>(novarilumex::release::outside().nowMs()); }
 
     // The overlay panels the page holds, bottom to top.
-    std::vector<juce::Component*> overlayPanels() { return {&browser}; }
+    std::vector<juce::Component*> overlayPanels() { return {&helpPanel, &browser, &advanced}; }
 
     // Shows one overlay panel in front, with the keyboard focus; the others and the
     // hover help hide.
@@ -550,7 +569,7 @@ private:
     // The overlay panels lie hidden over the whole page until opened.
     void buildPanels()
     {
-        for (auto* panel : std::initializer_list<PanelBase*>{&browser})
+        for (auto* panel : std::initializer_list<PanelBase*>{&helpPanel, &browser, &advanced})
         {
             page.addChildComponent(panel);
             panel->setBounds(0, 0, 1280, 720);
@@ -587,6 +606,27 @@ private:
             browser.search.grabKeyboardFocus();
         };
         settingsButton.onClick = [this] { menu(); };
+        helpButton.onClick = [this]
+        {
+            helpPanel.showTab(0);
+            showPanel(helpPanel);
+        };
+        advancedButton.onClick = [this]
+        {
+            advanced.showTab(0);
+            showPanel(advanced);
+        };
+        // The graph has stored its selection already; an edit request opens the stage's editor.
+        graph.onSelect = [this](int, bool openEditor)
+        {
+            if (openEditor)
+            {
+                advanced.showTab(Advanced::tabRepeatEditor);
+                showPanel(advanced);
+            }
+            else
+                advanced.refresh();
+        };
         undoButton.onClick = [this]
         {
             processor.navigateHistory(false);
