@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reminder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -10,7 +12,8 @@ class MorVikAudioProcessor;
 // The window the host shows. It paints only a background: everything the user sees
 // lies on the 1280 x 720 design page of `Impl`, which the window scales to its own
 // width. It sizes itself from the user's UI scale and the display, takes Escape,
-// undo and redo keys, and refreshes the page 30 times a second.
+// undo and redo keys, refreshes the page 30 times a second, and carries the support
+// reminder card above the page.
 class MorVikAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -46,7 +49,12 @@ public:
     };
     Readout readout() const;
 
+    // Declared before the page so that it outlives it: its card lies above the page.
+    novarilumex::release::Reminder reminder;
+
 private:
+    void hookUpReminder();
+
     std::unique_ptr<Impl> impl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorVikAudioProcessorEditor)

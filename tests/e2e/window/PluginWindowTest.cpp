@@ -1,4 +1,5 @@
 #include "E2eSupport.h"
+#include "PrivateUserDatabase.h"
 #include "XWindowPixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,12 @@ TEST(PluginWindow, OpensDrawsClosesAndUnloadsTwice)
         const auto pixels = morvik::test::grabWindow(handle);
         ASSERT_FALSE(pixels.empty());
         EXPECT_GT(pixels.distinctColours(), 50u);
+
+        // On screen, the support reminder has met the user: the schedule is kept in the
+        // maker's shared folder of the private home this program answers with.
+        const auto schedule = juce::File(morvik::test::privateUserHome())
+                                  .getChildFile(".config/NOVARILUMEX/Shared/support-v1.txt");
+        EXPECT_TRUE(schedule.existsAsFile());
 
         // As a host closes it: the view is told it is removed, then its window goes.
         window.reset();
