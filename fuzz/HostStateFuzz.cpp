@@ -5,6 +5,7 @@
 
 #include "HostStateReader.h"
 #include "MorVikAudioProcessor.h"
+#include "PreparedProcessor.h"
 #include "SoundTreeReader.h"
 
 #include <cstddef>
@@ -13,26 +14,6 @@
 
 namespace
 {
-
-struct Session
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    MorVikAudioProcessor processor;
-    juce::MemoryBlock startState;
-
-    Session()
-    {
-        processor.setRateAndBufferSizeDetails(48000.0, 512);
-        processor.prepareToPlay(48000.0, 512);
-        processor.getStateInformation(startState);
-    }
-};
-
-Session& session()
-{
-    static Session instance;
-    return instance;
-}
 
 void requireOwnStateReadable(MorVikAudioProcessor& processor)
 {
@@ -54,7 +35,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto& s = session();
+    auto& s = PreparedProcessor::instance();
     s.processor.setStateInformation(data, static_cast<int>(size));
     requireOwnStateReadable(s.processor);
     // Each input starts from the same sound, so a finding replays on its own.

@@ -6,6 +6,7 @@
 
 #include "BinaryXml.h"
 #include "MorVikAudioProcessor.h"
+#include "PreparedProcessor.h"
 #include "SoundTreeReader.h"
 #include "UserPresetFile.h"
 
@@ -16,26 +17,6 @@
 
 namespace
 {
-
-struct Session
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    MorVikAudioProcessor processor;
-    juce::MemoryBlock startState;
-
-    Session()
-    {
-        processor.setRateAndBufferSizeDetails(48000.0, 512);
-        processor.prepareToPlay(48000.0, 512);
-        processor.getStateInformation(startState);
-    }
-};
-
-Session& session()
-{
-    static Session instance;
-    return instance;
-}
 
 void requireOwnPresetReadable(MorVikAudioProcessor& processor)
 {
@@ -62,7 +43,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto& s = session();
+    auto& s = PreparedProcessor::instance();
     const auto before = s.processor.captureSound();
     const auto tree = morvik::userPresetTreeFromBytes(data, size);
     bool restored = false;

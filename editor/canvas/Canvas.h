@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MorVikAudioProcessor.h"
+#include "ProductTexts.h"
 #include "editor/canvas/Drawing.h"
 
 #include <Filmstrips.h>
@@ -12,20 +13,6 @@
 
 namespace
 {
-
-// The plug-in format as the support texts name it.
-inline juce::String formatLabel(juce::AudioProcessor::WrapperType type)
-{
-    switch (type)
-    {
-    case juce::AudioProcessor::wrapperType_VST3:
-        return "VST3";
-    case juce::AudioProcessor::wrapperType_AudioUnit:
-        return "AUv2";
-    default:
-        return "Format unavailable";
-    }
-}
 
 // True when the raw BEHAVIOR value selects FRACTURE (3, rounded half to even).
 inline bool showsFracture(float behavior)
@@ -198,7 +185,7 @@ private:
         text(g, status, {24, 699, 1150, 18}, 11.0f,
              juce::Colour(statusWarning ? accentColour : secondaryColour), false,
              juce::Justification::left);
-        text(g, formatLabel(processor.wrapperType), {1200, 699, 60, 18}, 10.0f,
+        text(g, novarilumex::release::formatName(processor.wrapperType), {1200, 699, 60, 18}, 10.0f,
              juce::Colour(secondaryColour), false, juce::Justification::centred);
     }
 };

@@ -57,14 +57,6 @@ TEST(CanvasHelpers, FractureShowsWhenBehaviourRoundsToThree)
         EXPECT_EQ(showsFracture(value), shown) << value;
 }
 
-TEST(CanvasHelpers, NamesTheFormatAsTheSupportTextsDo)
-{
-    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_VST3), "VST3");
-    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_AudioUnit), "AUv2");
-    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_Undefined), "Format unavailable");
-    EXPECT_EQ(formatLabel(juce::AudioProcessor::wrapperType_Standalone), "Format unavailable");
-}
-
 TEST(CanvasPaint, DrawsBackgroundCardsAndDividersInTheirColours)
 {
     Page page;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-// JUCE's message manager and timers for the whole test program.
+#include <memory>
+
+// JUCE's message manager and timers for the whole test program; no display is needed.
 class JuceEnvironment : public ::testing::Environment
 {
 public:
