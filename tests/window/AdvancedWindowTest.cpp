@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/advanced/Advanced.h"
 
 #include "ProcessorTestSupport.h"
@@ -13,7 +14,7 @@ namespace
 
 void pump(int milliseconds = 100)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    pumpMessages(milliseconds);
 }
 
 // Focus on an X server reaches JUCE only after the server has moved it: ask again

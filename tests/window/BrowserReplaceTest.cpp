@@ -1,5 +1,6 @@
 // The replace question of SAVE CURRENT, answered through the real JUCE alert window.
 
+#include "WindowTestSupport.h"
 #include "tests/editor/BrowserTestSupport.h"
 
 #include "BinaryXml.h"
@@ -10,9 +11,9 @@
 namespace
 {
 
-void pump(int ms = 50)
+void pump(int milliseconds = 50)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    pumpMessages(milliseconds);
 }
 
 // The alert window on screen, waiting for an answer; null when there is none.

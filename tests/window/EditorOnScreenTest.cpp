@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "XWindowPixels.h"
 
 #include "MorVikAudioProcessor.h"
@@ -11,23 +12,6 @@
 
 namespace
 {
-
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
-juce::Component* findById(juce::Component& root, const juce::String& id)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById(*child, id))
-            return found;
-    }
-    return nullptr;
-}
 
 // The editor in a window of its own on the virtual screen, as a host shows it.
 struct EditorOnScreen

@@ -1,4 +1,5 @@
 #include "MorVikAudioProcessor.h"
+#include "WindowTestSupport.h"
 #include "editor/graph/Graph.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,11 +13,6 @@
 // the step menu.
 namespace
 {
-
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
 
 class GraphWindow : public ::testing::Test
 {

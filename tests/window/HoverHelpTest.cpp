@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "XWindowPixels.h"
 
 #include "MorVikAudioProcessor.h"
@@ -12,23 +13,6 @@
 
 namespace
 {
-
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
-juce::Component* findById(juce::Component& root, const juce::String& id)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById(*child, id))
-            return found;
-    }
-    return nullptr;
-}
 
 // The editor on screen at scale 1 with a clock the test moves; the timer is stopped
 // so that only the test's passes refresh the page.

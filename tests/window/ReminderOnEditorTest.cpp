@@ -1,6 +1,7 @@
 #include "MorVikAudioProcessor.h"
 #include "Outside.h"
 #include "ReminderStore.h"
+#include "WindowTestSupport.h"
 #include "editor/MorVikAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,11 +33,6 @@ int privateLookup(uid_t, passwd* entry, char* buffer, size_t bytes, passwd** res
     entry->pw_dir = buffer;
     *result = entry;
     return 0;
-}
-
-void pump(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
 std::unique_ptr<MorVikAudioProcessor> processorAs(juce::AudioProcessor::WrapperType wrapper)
@@ -89,7 +85,7 @@ protected:
         editor->setTopLeftPosition(40, 40);
         editor->addToDesktop(0);
         editor->setVisible(true);
-        pump(200);
+        pumpMessages(200);
         return editor;
     }
 };
@@ -118,7 +114,7 @@ TEST_F(ReminderOnEditor, ADueReminderShowsAboveThePageAndFollowsTheWindowSize)
     EXPECT_EQ(card.getBounds(), juce::Rectangle<int>(968, 670, 418, 104));
 
     card.notNowButton.triggerClick();
-    pump(50);
+    pumpMessages(50);
     EXPECT_FALSE(card.isVisible());
     ReminderStore::State state;
     ASSERT_TRUE(ReminderStore(folder).read(state));

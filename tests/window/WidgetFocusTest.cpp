@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/skin/Skin.h"
 #include "editor/widgets/ValueSlider.h"
 
@@ -7,11 +8,6 @@
 
 namespace
 {
-
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
 
 // A window with two buttons and two sliders drawn by the skin.
 class FocusWindow : public juce::Component

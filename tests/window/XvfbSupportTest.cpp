@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "XWindowPixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,11 +18,6 @@ public:
         g.fillRect(0, 0, getWidth() / 2, getHeight());
     }
 };
-
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
 
 } // namespace
 
