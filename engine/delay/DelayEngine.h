@@ -149,6 +149,8 @@ private:
     // Per-sample pass. Steps marked inline are defined in the file of their concern (the head
     // reads in DelayEngineHeads.h) and used only where that file is compiled in, so the
     // compiler can fold them into the pass.
+    void runSamples(SubBlock& sb, const float* inL, const float* inR, const float* keyL,
+                    const float* keyR);
     void runSample(SubBlock& sb, int i, const float* inL, const float* inR, const float* keyL,
                    const float* keyR);
     inline void readInput(SubBlock& sb, int i, Frame& fr, const float* inL, const float* inR,
@@ -176,16 +178,35 @@ private:
     };
     void retargetDelay();
     void updateGlideAndAppliedDelay(Frame& fr);
+    double appliedDelayOf(float crossfade, float glide) const;
     inline HistoryPoint locate(double x) const;
     inline float valueAt(const HistoryPoint& pt, int channel) const;
     inline StereoSample readBoth(double x) const;
     inline void readPair(double xa, double xb, StereoSample& a, StereoSample& b) const;
+    inline void readHeadRun(double distance, int count, float* left, float* right) const;
     template <class Distance>
     inline StereoSample blendHeads(const Frame& fr, Distance distance) const;
     inline StereoSample readLoopHeads(const Frame& fr) const;
     inline StereoSample guardTail(const Frame& fr, StereoSample q) const;
     inline StereoSample readOffsetTaps(const Frame& fr, float timing);
     inline float readWidthTap(const Frame& fr) const;
+
+    // Steady stretches: the per-sample pass in block form; when one can run
+    // (DelayEngineSteady.cpp), its steps beside their per-sample forms.
+    bool runsSteady(int count) const;
+    bool stageSteady() const;
+    void runStretch(SubBlock& sb, int from, int count, const float* inL, const float* inR,
+                    const float* keyL, const float* keyR);
+    void readInputRun(SubBlock& sb, int from, int count, const float* inL, const float* inR,
+                      const float* keyL, const float* keyR);
+    void runLoopRun(const SubBlock& sb, int from, int count, float* wetL, float* wetR);
+    void writeHistoryRun(const SubBlock& sb, int from, int count, const float* fbL,
+                         const float* fbR);
+    void shapeWetRun(SubBlock& sb, int from, int count, float* wetL, float* wetR);
+    void widenRun(float* wetL, float* wetR, const float* tap, int count, float mute,
+                  float sp) const;
+    void toneRun(float* wetL, float* wetR, int count);
+    void storeStretchControls(SubBlock& sb, int from, int count) const;
 
     // Feedback loop (DelayEngineLoop.cpp).
     void updateCaptureGate();

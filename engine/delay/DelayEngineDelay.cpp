@@ -46,9 +46,7 @@ void DelayEngine::updateGlideAndAppliedDelay(Frame& fr)
                                                static_cast<float>(rampLength)
                                   : 1.0f;
 
-    const double applied =
-        (previousDelay + (currentDelay - previousDelay) * fr.crossfade) * (1.0 - g) +
-        glideDelay * g;
+    const double applied = appliedDelayOf(fr.crossfade, g);
     if (applied == appliedDelay)
         return;
     // The time left to the next repeat stretches with the interval.
@@ -56,6 +54,13 @@ void DelayEngine::updateGlideAndAppliedDelay(Frame& fr)
     if (storyRunning && nextEventTime > now)
         nextEventTime = now + (nextEventTime - now) * applied / appliedDelay;
     appliedDelay = applied;
+}
+
+// The interval the story hears: the heads' blend as the loop reads it.
+double DelayEngine::appliedDelayOf(float crossfade, float glide) const
+{
+    return (previousDelay + (currentDelay - previousDelay) * crossfade) * (1.0 - glide) +
+           glideDelay * glide;
 }
 
 } // namespace morvik

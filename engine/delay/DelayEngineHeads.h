@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace morvik
 {
@@ -150,6 +152,85 @@ inline void DelayEngine::readPair(double xa, double xb, StereoSample& a, StereoS
     result.store(out);
     a = {out[0], out[1]};
     b = {out[2], out[3]};
+}
+
+namespace heads
+{
+
+// Times of at least 1 with the same binary exponent lie on one grid of doubles that divides 1,
+// so a whole number of samples later a time keeps its fraction exactly.
+inline bool sameFraction(double first, double last)
+{
+    std::uint64_t a, b;
+    std::memcpy(&a, &first, sizeof a);
+    std::memcpy(&b, &last, sizeof b);
+    return first >= 1.0 && (a >> 52) == (b >> 52);
+}
+
+} // namespace heads
+
+// Both channels of the head `distance` behind each of `count` samples from now, as readBoth
+// reads them sample by sample. The caller keeps the distance above count + 2, so the run reads
+// only history written before it and the checks against the clock hold for every sample. With
+// one fraction throughout and the points side by side in the ring, four samples go at once.
+inline void DelayEngine::readHeadRun(double distance, int count, float* left, float* right) const
+{
+    const double first = static_cast<double>(samplesWritten) - distance;
+    const HistoryPoint pt = locate(first);
+    const auto size = static_cast<std::int64_t>(historySize);
+    const bool inside = pt.valid && pt.has0 && pt.has1 && pt.p0 >= 1 && pt.p0 + count + 2 <= size;
+    if (!inside || (pt.lagrange && !pt.hasm) ||
+        !heads::sameFraction(first, static_cast<double>(samplesWritten + count - 1) - distance))
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const StereoSample s = readBoth(static_cast<double>(samplesWritten + j) - distance);
+            left[j] = s.left;
+            right[j] = s.right;
+        }
+        return;
+    }
+    const float f = pt.f;
+    constexpr float sixth = 0.16666667f;
+    const float wm = -f * (f - 1.0f) * (f - 2.0f) * sixth;
+    const float w0 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
+    const float w1 = (f + 1.0f) * f * (f - 2.0f) * 0.5f;
+    const float w2 = (f + 1.0f) * f * (f - 1.0f) * sixth;
+    const float hifi = hifiAmount;
+    const bool lagrange = pt.lagrange;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* h = history[c].data() + pt.p0;
+        float* out = c == 0 ? left : right;
+        int j = 0;
+        const Float4 f4 = Float4::all(f);
+        for (; j + 4 <= count; j += 4)
+        {
+            const Float4 x0 = Float4::load(h + j);
+            const Float4 x1 = Float4::load(h + j + 1);
+            Float4 result = x0 + (x1 - x0) * f4;
+            if (lagrange)
+            {
+                const Float4 lag = Float4::all(wm) * Float4::load(h + j - 1) +
+                                   Float4::all(w0) * x0 - Float4::all(w1) * x1 +
+                                   Float4::all(w2) * Float4::load(h + j + 2);
+                result = result + (lag - result) * Float4::all(hifi);
+            }
+            result.store(out + j);
+        }
+        for (; j < count; ++j)
+        {
+            const float x0 = h[j], x1 = h[j + 1];
+            const float lin = x0 + (x1 - x0) * f;
+            if (!lagrange)
+            {
+                out[j] = lin;
+                continue;
+            }
+            const float lag = wm * h[j - 1] + w0 * x0 - w1 * x1 + w2 * h[j + 2];
+            out[j] = lin + (lag - lin) * hifi;
+        }
+    }
 }
 
 // The heads of the sample, blended the way the loop hears them: the glide head alone once the

@@ -1,5 +1,6 @@
 #include "DelayEngineHeads.h"
 #include "DelayEngineMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,110 @@ void DelayEngine::storeHistoryValue(int channel, float w)
         lastLoudWrite = samplesWritten;
         loudWritten = true;
     }
+}
+
+// runLoop over a steady stretch: the heads read block-wise, the diffuser and the loop filters
+// sample by sample, the history written block-wise.
+void DelayEngine::runLoopRun(const SubBlock& sb, int from, int count, float* wetL, float* wetR)
+{
+    float qL[maxSubBlock], qR[maxSubBlock];
+    readHeadRun(currentDelay, count, qL, qR);
+    const float timing = stageTimingRamp.current;
+    if (timing > 0.0f)
+    {
+        const double k = static_cast<double>(timing) + 1.0;
+        if (block.maxDelay < k * currentDelay)
+            report.timeLimited = true;
+        readHeadRun(std::min(k * currentDelay, block.maxDelay), count, wetL, wetR);
+    }
+    else
+    {
+        std::copy_n(qL, count, wetL);
+        std::copy_n(qR, count, wetR);
+    }
+
+    const bool diffusing = diffuseRamp.current > 0.0f;
+    float fbL[maxSubBlock], fbR[maxSubBlock];
+    if (diffusing)
+        for (int j = 0; j < count; ++j)
+        {
+            const std::uint64_t now = samplesWritten + static_cast<std::uint64_t>(j);
+            fbL[j] = filterLoop(0, diffuse(0, now, qL[j]));
+            fbR[j] = filterLoop(1, diffuse(1, now, qR[j]));
+            advanceDiffuser();
+        }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            fbL[j] = filterLoop(0, qL[j]);
+            fbR[j] = filterLoop(1, qR[j]);
+        }
+        diffuserStart = samplesWritten + static_cast<std::uint64_t>(count);
+    }
+    writeHistoryRun(sb, from, count, fbL, fbR);
+}
+
+// writeHistory over a stretch, four samples at a time.
+void DelayEngine::writeHistoryRun(const SubBlock& sb, int from, int count, const float* fbL,
+                                  const float* fbR)
+{
+    const float b = bypassRamp.current;
+    const float h = holdRamp.current;
+    const float f = feedbackRamp.current;
+    const float s = swapRamp.current;
+    const float pL = pingLRamp.current;
+    const float pR = pingRRamp.current;
+    const float feed = panicRemaining > 0 ? 0.0f : (1.0f - b) * captureGate * (1.0f - h);
+    const float feedIn = feed * inputGainRamp.current;
+    const float loopGain = f + (1.0f - f) * h;
+    const float own = 1.0f - pL - pR;
+    const float limit = block.loopLimit;
+    const float* inL = sb.inL + from;
+    const float* inR = sb.inR + from;
+
+    float vL[maxSubBlock], vR[maxSubBlock];
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const Float4 l = Float4::load(fbL + j), r = Float4::load(fbR + j);
+        const Float4 il = Float4::load(inL + j), ir = Float4::load(inR + j);
+        // Halving by a product is exact, as the division is.
+        const Float4 mono = (il + ir) * Float4::all(0.5f);
+        const Float4 keep = Float4::all(1.0f - s), cross = Float4::all(s);
+        const Float4 wL = (l * keep + r * cross) * Float4::all(loopGain) +
+                          (mono * Float4::all(pL) + il * Float4::all(own)) * Float4::all(feedIn);
+        const Float4 wR = (r * keep + l * cross) * Float4::all(loopGain) +
+                          (mono * Float4::all(pR) + ir * Float4::all(own)) * Float4::all(feedIn);
+        flushed(finiteClamped(wL, -limit, limit)).store(vL + j);
+        flushed(finiteClamped(wR, -limit, limit)).store(vR + j);
+    }
+    for (; j < count; ++j)
+    {
+        const float mono = (inL[j] + inR[j]) / 2.0f;
+        const float wL =
+            (fbL[j] * (1.0f - s) + fbR[j] * s) * loopGain + (mono * pL + inL[j] * own) * feedIn;
+        const float wR =
+            (fbR[j] * (1.0f - s) + fbL[j] * s) * loopGain + (mono * pR + inR[j] * own) * feedIn;
+        vL[j] = std::isfinite(wL) ? flushed(std::clamp(wL, -limit, limit)) : 0.0f;
+        vR[j] = std::isfinite(wR) ? flushed(std::clamp(wR, -limit, limit)) : 0.0f;
+    }
+
+    const auto at = static_cast<std::size_t>(writeIndex);
+    const auto first = std::min(static_cast<std::size_t>(count), historySize - at);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* v = c == 0 ? vL : vR;
+        std::copy_n(v, first, history[c].data() + at);
+        std::copy(v + first, v + count, history[c].data());
+    }
+    for (int k = count - 1; k >= 0; --k)
+        if (std::fabs(vL[k]) > 1e-4f || std::fabs(vR[k]) > 1e-4f)
+        {
+            lastLoudWrite = samplesWritten + static_cast<std::uint64_t>(k);
+            loudWritten = true;
+            break;
+        }
 }
 
 } // namespace morvik

@@ -1,5 +1,6 @@
 #include "DelayEngine.h"
 #include "DelayEngineMath.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,30 @@ void DelayEngine::process(float* outL, float* outR, const float* sidechainL,
         const float* keyL = sidechainL == nullptr ? nullptr : sidechainL + done;
         const float* keyR = sidechainR == nullptr ? nullptr : sidechainR + done;
         smearByBlock = smearRunsWholeSubBlock(sb.size);
-        for (int i = 0; i < sb.size; ++i)
-            runSample(sb, i, blockL, blockR, keyL, keyR);
+        runSamples(sb, blockL, blockR, keyL, keyR);
         finishWet(sb);
         runRoom(sb, steadyRoom);
         writeOutputBlock(sb, blockL, blockR);
     }
     finishReport(parameters);
+}
+
+// The first sample of a sub-block settles what the block may have left open (the stage values,
+// a new delay); once nothing is left to decide sample by sample, the rest runs as one stretch.
+void DelayEngine::runSamples(SubBlock& sb, const float* inL, const float* inR, const float* keyL,
+                             const float* keyR)
+{
+    const int n = sb.size;
+    int i = 0;
+    if (!runsSteady(n))
+        runSample(sb, i++, inL, inR, keyL, keyR);
+    if (i < n && runsSteady(n - i))
+    {
+        runStretch(sb, i, n - i, inL, inR, keyL, keyR);
+        return;
+    }
+    for (; i < n; ++i)
+        runSample(sb, i, inL, inR, keyL, keyR);
 }
 
 // One sample of the per-sample pass: heads, loop write and the wet path up to the room.
@@ -85,6 +103,96 @@ void DelayEngine::readInput(SubBlock& sb, int i, Frame& fr, const float* inL, co
     sb.key[i] = key;
 
     report.inputPeak = std::max({report.inputPeak, std::fabs(fr.inL), std::fabs(fr.inR)});
+}
+
+// What runSample does for each sample of a steady stretch: the per-sample updates that would
+// repeat the same value are made once, the clock moves once at the end.
+void DelayEngine::runStretch(SubBlock& sb, int from, int count, const float* inL, const float* inR,
+                             const float* keyL, const float* keyR)
+{
+    readInputRun(sb, from, count, inL, inR, keyL, keyR);
+    hifiAmount = hifiRamp.current;
+    glideDelay = block.target;
+    updateLowMonoCoefficient();
+    captureGate = 1.0f;
+
+    float wetL[maxSubBlock], wetR[maxSubBlock];
+    runLoopRun(sb, from, count, wetL, wetR);
+    shapeWetRun(sb, from, count, wetL, wetR);
+    storeStretchControls(sb, from, count);
+
+    writeIndex += static_cast<std::uint64_t>(count);
+    if (writeIndex >= historySize)
+        writeIndex -= historySize;
+    samplesWritten += static_cast<std::uint64_t>(count);
+}
+
+void DelayEngine::storeStretchControls(SubBlock& sb, int from, int count) const
+{
+    const auto fill = [from, count](float* values, float v)
+    { std::fill_n(values + from, count, v); };
+    fill(sb.lowMonoCoefficient, lowMonoCoefficient);
+    fill(sb.smear, smearRamp.current);
+    fill(sb.stageGain, stageGainRamp.current);
+    fill(sb.stagePan, stagePanRamp.current);
+    fill(sb.space, spaceRamp.current);
+    fill(sb.mix, mixRamp.current);
+    fill(sb.tail, tailGainRamp.current);
+    fill(sb.bypass, bypassRamp.current);
+    fill(sb.outputGain, outputGainRamp.current);
+    fill(sb.duck, duckRamp.current);
+    fill(sb.duckSensitivity, duckSensitivityRamp.current);
+    fill(sb.evolve, evolveRamp.current);
+}
+
+// readInput over a stretch, four samples at a time.
+void DelayEngine::readInputRun(SubBlock& sb, int from, int count, const float* inL,
+                               const float* inR, const float* keyL, const float* keyR)
+{
+    float* left = sb.inL + from;
+    float* right = sb.inR + from;
+    float* key = sb.key + from;
+    inL += from;
+    inR = inR == nullptr ? nullptr : inR + from;
+    keyL = keyL == nullptr ? nullptr : keyL + from;
+    keyR = keyR == nullptr ? nullptr : keyR + from;
+    const auto sanitised = [](const float* p)
+    { return finiteClamped(Float4::load(p), -64.0f, 64.0f); };
+    Float4 peak = Float4::all(0.0f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Float4 l = sanitised(inL + i);
+        const Float4 r = inR == nullptr ? l : sanitised(inR + i);
+        l.store(left + i);
+        r.store(right + i);
+        peak = larger(peak, larger(magnitude(l), magnitude(r)));
+        Float4 k = Float4::all(0.0f);
+        if (keyL != nullptr)
+        {
+            k = magnitude(sanitised(keyL + i));
+            if (keyR != nullptr)
+                k = larger(k, magnitude(sanitised(keyR + i)));
+        }
+        k.store(key + i);
+    }
+    float lanes[4];
+    peak.store(lanes);
+    report.inputPeak = std::max({report.inputPeak, lanes[0], lanes[1], lanes[2], lanes[3]});
+    for (; i < count; ++i)
+    {
+        left[i] = sanitisedSample(inL[i]);
+        right[i] = inR == nullptr ? left[i] : sanitisedSample(inR[i]);
+        report.inputPeak = std::max({report.inputPeak, std::fabs(left[i]), std::fabs(right[i])});
+        float k = 0.0f;
+        if (keyL != nullptr)
+        {
+            k = std::fabs(sanitisedSample(keyL[i]));
+            if (keyR != nullptr)
+                k = std::max(k, std::fabs(sanitisedSample(keyR[i])));
+        }
+        key[i] = k;
+    }
 }
 
 // Block ramps only get new targets at block set-up, so once the longest has arrived none

@@ -146,6 +146,106 @@ void DelayEngine::applyStageLevel(Frame& fr)
     fr.stageGain = stageGainRamp.current;
 }
 
+// shapeWet over a steady stretch (no slices, no ramp moving), from the loop's wet taps into the
+// sub-block.
+void DelayEngine::shapeWetRun(SubBlock& sb, int from, int count, float* wetL, float* wetR)
+{
+    const float mute = outputMutedRamp.current;
+    const float sp = spaceRamp.current;
+    float tap[maxSubBlock];
+    if (sp > 0.0f)
+    {
+        float tapR[maxSubBlock];
+        readHeadRun(std::min(currentDelay + 0.003 * sampleRate, block.maxDelay), count, tap, tapR);
+        for (int j = 0; j < count; ++j)
+            tap[j] = (tap[j] + tapR[j]) / 2.0f;
+    }
+    widenRun(wetL, wetR, tap, count, mute, sp);
+    toneRun(wetL, wetR, count);
+    if (!smearByBlock)
+        smearStart = samplesWritten + static_cast<std::uint64_t>(count);
+    std::copy_n(wetL, count, sb.wetL + from);
+    std::copy_n(wetR, count, sb.wetR + from);
+}
+
+// applyOutputMute and applyWidth, four samples at a time; `tap` is the width tap's mono, read
+// only when SPACE is above 0.
+void DelayEngine::widenRun(float* wetL, float* wetR, const float* tap, int count, float mute,
+                           float sp) const
+{
+    const float rw = routedWidthRamp.current;
+    const Float4 m = Float4::all(mute), s = Float4::all(sp), r = Float4::all(rw);
+    const Float4 half = Float4::all(0.5f);
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const Float4 wL = Float4::load(wetL + j) * m;
+        const Float4 wR = Float4::load(wetR + j) * m;
+        // Halving by a product is exact, as the division is.
+        const Float4 mid = (wL + wR) * half;
+        Float4 a = mid, b = mid;
+        if (sp > 0.0f)
+        {
+            const Float4 side = (wL - wR) * half;
+            const Float4 spread = (mid - m * Float4::load(tap + j)) * s * Float4::all(0.3f) +
+                                  side * Float4::all(2.0f) * s;
+            a = mid + spread;
+            b = mid - spread;
+        }
+        (a + ((wL - mid) * s + mid - a) * r).store(wetL + j);
+        (b + ((wR - mid) * s + mid - b) * r).store(wetR + j);
+    }
+    for (; j < count; ++j)
+    {
+        const float wL = wetL[j] * mute;
+        const float wR = wetR[j] * mute;
+        const float mid = (wL + wR) / 2.0f;
+        float a = mid, b = mid;
+        if (sp > 0.0f)
+        {
+            const float side = (wL - wR) / 2.0f;
+            const float spread = (mid - mute * tap[j]) * sp * 0.3f + side * 2.0f * sp;
+            a = mid + spread;
+            b = mid - spread;
+        }
+        wetL[j] = a + ((wL - mid) * sp + mid - a) * rw;
+        wetR[j] = b + ((wR - mid) * sp + mid - b) * rw;
+    }
+}
+
+// applyTone with the tone fixed over the stretch.
+void DelayEngine::toneRun(float* wetL, float* wetR, int count)
+{
+    const float t = std::clamp(toneRamp.current + stageToneRamp.current, -1.0f, 1.0f);
+    if (t != toneCached)
+        updateToneCoefficients(t);
+    const float coefficient = toneCoefficient;
+    const float gain = shelfGain;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* wet = c == 0 ? wetL : wetR;
+        float lp = toneLowpass[c];
+        if (t < 0.0f)
+            for (int j = 0; j < count; ++j)
+            {
+                const float v = wet[j];
+                lp = flushed(lp + (v - lp) * coefficient);
+                wet[j] = v + (lp - v) * -t;
+            }
+        else if (t > 0.0f)
+            for (int j = 0; j < count; ++j)
+            {
+                const float v = wet[j];
+                lp = flushed(lp + (v - lp) * coefficient);
+                wet[j] = v + (v - lp) * gain;
+            }
+        else
+            for (int j = 0; j < count; ++j)
+                lp = flushed(lp + (wet[j] - lp) * coefficient);
+        toneLowpass[c] = lp;
+    }
+}
+
 // The smear can run a whole sub-block at a time when it is on for every sample of it and its
 // lines have filled. A ramp still moving after the last sample keeps it on; a ramp target set
 // within the sub-block moves for longer than a sub-block.

@@ -35,6 +35,11 @@ struct Float4
     // The sign of every lane flipped, as the scalar unary minus does.
     friend Float4 operator-(Float4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
 
+    // The sign of every lane cleared, as std::fabs does.
+    friend Float4 magnitude(Float4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+    // The larger of each pair of lanes, for lanes that are not NaN.
+    friend Float4 larger(Float4 a, Float4 b) { return {_mm_max_ps(a.v, b.v)}; }
+
     // Lanes below 1e-25 in magnitude become 0 (the scalar `flushed`); NaN stays.
     friend Float4 flushed(Float4 a)
     {
@@ -85,6 +90,16 @@ struct Float4
         return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
     }
     friend Float4 operator-(Float4 a) { return {{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}}; }
+    friend Float4 magnitude(Float4 a)
+    {
+        return {{std::fabs(a.v[0]), std::fabs(a.v[1]), std::fabs(a.v[2]), std::fabs(a.v[3])}};
+    }
+    friend Float4 larger(Float4 a, Float4 b)
+    {
+        for (int i = 0; i < 4; ++i)
+            a.v[i] = a.v[i] < b.v[i] ? b.v[i] : a.v[i];
+        return a;
+    }
     friend Float4 flushed(Float4 a)
     {
         for (float& x : a.v)

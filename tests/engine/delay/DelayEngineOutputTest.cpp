@@ -201,17 +201,22 @@ TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
     {
         int algorithm, routing, room;
         float tone;
+        double delaySeconds;
     };
+    // Delays shorter than a 64-sample block keep such blocks sample by sample while shorter
+    // blocks run in stretches, so the two forms of the pass are compared too.
     const Setup setups[] = {
-        {morvik::algorithmHiFi, morvik::routingStereo, morvik::roomStudio, 0.4f},
-        {morvik::algorithmDiffuse, morvik::routingPingL, morvik::roomConcertHall, -0.5f},
-        {morvik::algorithmGlide, morvik::routingCross, morvik::roomOff, 0.0f},
-        {morvik::algorithmClean, morvik::routingPingR, morvik::roomImpulse, 0.2f},
+        {morvik::algorithmHiFi, morvik::routingStereo, morvik::roomStudio, 0.4f, 0.0123},
+        {morvik::algorithmDiffuse, morvik::routingPingL, morvik::roomConcertHall, -0.5f, 0.0123},
+        {morvik::algorithmGlide, morvik::routingCross, morvik::roomOff, 0.0f, 0.0123},
+        {morvik::algorithmClean, morvik::routingPingR, morvik::roomImpulse, 0.2f, 0.0123},
+        {morvik::algorithmHiFi, morvik::routingStereo, morvik::roomStudio, 0.4f, 45.5 / rate},
+        {morvik::algorithmDiffuse, morvik::routingCross, morvik::roomOff, -0.5f, 41.25 / rate},
     };
     FakeImpulse impulse(0.25f); // block-wise and per-sample answers agree
     for (const auto& setup : setups)
     {
-        morvik::Parameters p = neutralParameters(0.0123);
+        morvik::Parameters p = neutralParameters(setup.delaySeconds);
         p.feedback = 0.6f;
         p.tone = setup.tone;
         p.space = 0.7f;
