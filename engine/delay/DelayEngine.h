@@ -136,6 +136,19 @@ private:
         float smear, stageGain, stagePan; // stored for the block pass
     };
 
+    // The heads' course over a steady stretch, worked out before it runs: how far it goes
+    // before an event falls due, each sample's cross-fade position and glide head, and where
+    // the interval and the event clock end up.
+    struct Stretch
+    {
+        int length;
+        float glide; // glideRamp value, 0 or 1
+        // Per sample while a cross-fade runs or the glide head leads.
+        float crossfade[maxSubBlock];
+        double glideDelay[maxSubBlock];
+        double lastGlideDelay, appliedDelay, nextEventTime;
+    };
+
     // Block set-up (DelayEngineBlock.cpp).
     void setUpBlock(const Parameters& p, const Plan& plan, WetImpulse* impulse);
     void setDelayTarget(const Parameters& p);
@@ -178,12 +191,15 @@ private:
     };
     void retargetDelay();
     void updateGlideAndAppliedDelay(Frame& fr);
-    double appliedDelayOf(float crossfade, float glide) const;
+    double appliedDelayOf(float crossfade, float glide, double glideHead) const;
     inline HistoryPoint locate(double x) const;
     inline float valueAt(const HistoryPoint& pt, int channel) const;
     inline StereoSample readBoth(double x) const;
     inline void readPair(double xa, double xb, StereoSample& a, StereoSample& b) const;
     inline void readHeadRun(double distance, int count, float* left, float* right) const;
+    inline void readHeadPoints(const double* x, int count, float* left, float* right) const;
+    template <class Distance>
+    inline void blendHeadRun(const Stretch& st, Distance distance, float* left, float* right) const;
     template <class Distance>
     inline StereoSample blendHeads(const Frame& fr, Distance distance) const;
     inline StereoSample readLoopHeads(const Frame& fr) const;
@@ -193,16 +209,20 @@ private:
 
     // Steady stretches: the per-sample pass in block form; when one can run
     // (DelayEngineSteady.cpp), its steps beside their per-sample forms.
-    bool runsSteady(int count) const;
+    int planStretch(int count, Stretch& st) const;
+    bool heldSteady(int count) const;
     bool stageSteady() const;
-    void runStretch(SubBlock& sb, int from, int count, const float* inL, const float* inR,
+    bool headsFarEnough(const Stretch& st) const;
+    void runStretch(SubBlock& sb, int from, const Stretch& st, const float* inL, const float* inR,
                     const float* keyL, const float* keyR);
     void readInputRun(SubBlock& sb, int from, int count, const float* inL, const float* inR,
                       const float* keyL, const float* keyR);
-    void runLoopRun(const SubBlock& sb, int from, int count, float* wetL, float* wetR);
+    void runLoopRun(const SubBlock& sb, int from, const Stretch& st, float* wetL, float* wetR);
+    inline void guardTailRun(const Stretch& st, float* left, float* right) const;
     void writeHistoryRun(const SubBlock& sb, int from, int count, const float* fbL,
                          const float* fbR);
-    void shapeWetRun(SubBlock& sb, int from, int count, float* wetL, float* wetR);
+    void shapeWetRun(SubBlock& sb, int from, const Stretch& st, float* wetL, float* wetR);
+    inline void readWidthTapRun(const Stretch& st, float* tap) const;
     void widenRun(float* wetL, float* wetR, const float* tap, int count, float mute,
                   float sp) const;
     void toneRun(float* wetL, float* wetR, int count);

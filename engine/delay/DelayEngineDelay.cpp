@@ -46,7 +46,7 @@ void DelayEngine::updateGlideAndAppliedDelay(Frame& fr)
                                                static_cast<float>(rampLength)
                                   : 1.0f;
 
-    const double applied = appliedDelayOf(fr.crossfade, g);
+    const double applied = appliedDelayOf(fr.crossfade, g, glideDelay);
     if (applied == appliedDelay)
         return;
     // The time left to the next repeat stretches with the interval.
@@ -57,10 +57,10 @@ void DelayEngine::updateGlideAndAppliedDelay(Frame& fr)
 }
 
 // The interval the story hears: the heads' blend as the loop reads it.
-double DelayEngine::appliedDelayOf(float crossfade, float glide) const
+double DelayEngine::appliedDelayOf(float crossfade, float glide, double glideHead) const
 {
     return (previousDelay + (currentDelay - previousDelay) * crossfade) * (1.0 - glide) +
-           glideDelay * glide;
+           glideHead * glide;
 }
 
 } // namespace morvik

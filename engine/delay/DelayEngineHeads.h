@@ -233,6 +233,156 @@ inline void DelayEngine::readHeadRun(double distance, int count, float* left, fl
     }
 }
 
+// Both channels at each of `count` absolute times, as readBoth reads them; the caller keeps
+// every time more than the run behind the clock, as for readHeadRun. Four times go at once when
+// their neighbours lie side by side in the ring and they agree in how they interpolate.
+inline void DelayEngine::readHeadPoints(const double* x, int count, float* left, float* right) const
+{
+    const auto size = static_cast<std::int64_t>(historySize);
+    const auto plain = [size](const HistoryPoint& pt)
+    {
+        return pt.valid && pt.has0 && pt.has1 && pt.p0 >= 1 && pt.p0 + 2 < size &&
+               (!pt.lagrange || pt.hasm);
+    };
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const HistoryPoint p[4] = {locate(x[j]), locate(x[j + 1]), locate(x[j + 2]),
+                                   locate(x[j + 3])};
+        const bool lagrange = p[0].lagrange;
+        bool together = true;
+        for (const HistoryPoint& pt : p)
+            together = together && plain(pt) && pt.lagrange == lagrange;
+        if (!together)
+        {
+            for (int k = j; k < j + 4; ++k)
+            {
+                const StereoSample v = readBoth(x[k]);
+                left[k] = v.left;
+                right[k] = v.right;
+            }
+            continue;
+        }
+        const Float4 f = Float4::of(p[0].f, p[1].f, p[2].f, p[3].f);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* h = history[c].data();
+            const auto at = [h, &p](std::int64_t offset)
+            {
+                return Float4::of(h[p[0].p0 + offset], h[p[1].p0 + offset], h[p[2].p0 + offset],
+                                  h[p[3].p0 + offset]);
+            };
+            const Float4 x0 = at(0), x1 = at(1);
+            Float4 result = x0 + (x1 - x0) * f;
+            if (lagrange)
+            {
+                const Float4 one = Float4::all(1.0f), two = Float4::all(2.0f);
+                const Float4 sixth = Float4::all(0.16666667f), half = Float4::all(0.5f);
+                const Float4 wm = -f * (f - one) * (f - two) * sixth;
+                const Float4 w0 = (f + one) * (f - one) * (f - two) * half;
+                const Float4 w1 = (f + one) * f * (f - two) * half;
+                const Float4 w2 = (f + one) * f * (f - one) * sixth;
+                const Float4 lag = wm * at(-1) + w0 * x0 - w1 * x1 + w2 * at(2);
+                result = result + (lag - result) * Float4::all(hifiAmount);
+            }
+            result.store((c == 0 ? left : right) + j);
+        }
+    }
+    for (; j < count; ++j)
+    {
+        const StereoSample v = readBoth(x[j]);
+        left[j] = v.left;
+        right[j] = v.right;
+    }
+}
+
+// blendHeads over a steady stretch: the glide head alone, or the current head cross-faded from
+// the previous one while a cross-fade runs (the glide is 0 or 1 in a stretch).
+template <class Distance>
+inline void DelayEngine::blendHeadRun(const Stretch& st, Distance distance, float* left,
+                                      float* right) const
+{
+    const int count = st.length;
+    if (st.glide >= 1.0f)
+    {
+        double x[maxSubBlock];
+        for (int j = 0; j < count; ++j)
+            x[j] = static_cast<double>(samplesWritten + static_cast<std::uint64_t>(j)) -
+                   distance(st.glideDelay[j]);
+        readHeadPoints(x, count, left, right);
+        return;
+    }
+    readHeadRun(distance(currentDelay), count, left, right);
+    if (crossfadeRemaining == 0)
+        return;
+    float previousL[maxSubBlock], previousR[maxSubBlock];
+    readHeadRun(distance(previousDelay), count, previousL, previousR);
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const Float4 x = Float4::load(st.crossfade + j);
+        const Float4 y = Float4::all(1.0f) - x;
+        (y * Float4::load(previousL + j) + x * Float4::load(left + j)).store(left + j);
+        (y * Float4::load(previousR + j) + x * Float4::load(right + j)).store(right + j);
+    }
+    for (; j < count; ++j)
+    {
+        const float x = st.crossfade[j];
+        left[j] = (1.0f - x) * previousL[j] + x * left[j];
+        right[j] = (1.0f - x) * previousR[j] + x * right[j];
+    }
+}
+
+// guardTail over a steady stretch, for the samples the guard still covers.
+inline void DelayEngine::guardTailRun(const Stretch& st, float* left, float* right) const
+{
+    if (st.glide >= 1.0f || samplesWritten >= tailGuardEnd)
+        return;
+    float oldL[maxSubBlock], oldR[maxSubBlock];
+    readHeadRun(tailGuardDelay, st.length, oldL, oldR);
+    const float g = st.glide;
+    const auto guard = [g](float head, float old, float r)
+    {
+        const float quieter =
+            std::clamp(1.0f - std::fabs(head) / (std::fabs(old) + 1e-12f), 0.0f, 1.0f);
+        return head + r * (1.0f - g) * quieter * (old - head);
+    };
+    for (int j = 0; j < st.length; ++j)
+    {
+        const auto now = static_cast<std::int64_t>(samplesWritten) + j;
+        if (now >= static_cast<std::int64_t>(tailGuardEnd))
+            break;
+        const auto remaining = static_cast<double>(static_cast<std::int64_t>(tailGuardEnd) - now);
+        const auto r = static_cast<float>(std::min(remaining / rampLength, 1.0));
+        left[j] = guard(left[j], oldL[j], r);
+        right[j] = guard(right[j], oldR[j], r);
+    }
+}
+
+// readWidthTap over a steady stretch.
+inline void DelayEngine::readWidthTapRun(const Stretch& st, float* tap) const
+{
+    const int count = st.length;
+    const double offset = 0.003 * sampleRate;
+    const double maxDelay = block.maxDelay;
+    const auto where = [offset, maxDelay](double d) { return std::min(d + offset, maxDelay); };
+    float left[maxSubBlock], right[maxSubBlock];
+    if (st.glide >= 1.0f)
+        blendHeadRun(st, where, left, right);
+    else
+        readHeadRun(where(currentDelay), count, left, right);
+    for (int j = 0; j < count; ++j)
+        tap[j] = (left[j] + right[j]) / 2.0f;
+    if (st.glide >= 1.0f || crossfadeRemaining == 0)
+        return;
+    readHeadRun(where(previousDelay), count, left, right);
+    for (int j = 0; j < count; ++j)
+    {
+        const float x = st.crossfade[j];
+        tap[j] = (1.0f - x) * ((left[j] + right[j]) / 2.0f) + x * tap[j];
+    }
+}
+
 // The heads of the sample, blended the way the loop hears them: the glide head alone once the
 // glide engine is fully in, otherwise the current head (cross-faded from the previous one while
 // a cross-fade runs), blended towards the glide head during an engine change.

@@ -117,17 +117,23 @@ void DelayEngine::storeHistoryValue(int channel, float w)
 
 // runLoop over a steady stretch: the heads read block-wise, the diffuser and the loop filters
 // sample by sample, the history written block-wise.
-void DelayEngine::runLoopRun(const SubBlock& sb, int from, int count, float* wetL, float* wetR)
+void DelayEngine::runLoopRun(const SubBlock& sb, int from, const Stretch& st, float* wetL,
+                             float* wetR)
 {
+    const int count = st.length;
     float qL[maxSubBlock], qR[maxSubBlock];
-    readHeadRun(currentDelay, count, qL, qR);
+    blendHeadRun(
+        st, [](double d) { return d; }, qL, qR);
+    guardTailRun(st, qL, qR);
     const float timing = stageTimingRamp.current;
     if (timing > 0.0f)
     {
         const double k = static_cast<double>(timing) + 1.0;
-        if (block.maxDelay < k * currentDelay)
+        const double maxDelay = block.maxDelay;
+        if (maxDelay < k * currentDelay)
             report.timeLimited = true;
-        readHeadRun(std::min(k * currentDelay, block.maxDelay), count, wetL, wetR);
+        blendHeadRun(
+            st, [k, maxDelay](double d) { return std::min(k * d, maxDelay); }, wetL, wetR);
     }
     else
     {

@@ -36,19 +36,24 @@ void DelayEngine::process(float* outL, float* outR, const float* sidechainL,
     finishReport(parameters);
 }
 
-// The first sample of a sub-block settles what the block may have left open (the stage values,
-// a new delay); once nothing is left to decide sample by sample, the rest runs as one stretch.
+// The sub-block goes in steady stretches where it can and sample by sample where it must: a
+// block's first sample settles what the block left open (the stage values), an event's sample
+// fires it. After a few changes of form the rest goes sample by sample.
 void DelayEngine::runSamples(SubBlock& sb, const float* inL, const float* inR, const float* keyL,
                              const float* keyR)
 {
     const int n = sb.size;
+    Stretch st;
     int i = 0;
-    if (!runsSteady(n))
-        runSample(sb, i++, inL, inR, keyL, keyR);
-    if (i < n && runsSteady(n - i))
+    for (int tries = 0; i < n && tries < 4; ++tries)
     {
-        runStretch(sb, i, n - i, inL, inR, keyL, keyR);
-        return;
+        if (planStretch(n - i, st) > 0)
+        {
+            runStretch(sb, i, st, inL, inR, keyL, keyR);
+            i += st.length;
+        }
+        else
+            runSample(sb, i++, inL, inR, keyL, keyR);
     }
     for (; i < n; ++i)
         runSample(sb, i, inL, inR, keyL, keyR);
@@ -107,20 +112,25 @@ void DelayEngine::readInput(SubBlock& sb, int i, Frame& fr, const float* inL, co
 
 // What runSample does for each sample of a steady stretch: the per-sample updates that would
 // repeat the same value are made once, the clock moves once at the end.
-void DelayEngine::runStretch(SubBlock& sb, int from, int count, const float* inL, const float* inR,
-                             const float* keyL, const float* keyR)
+void DelayEngine::runStretch(SubBlock& sb, int from, const Stretch& st, const float* inL,
+                             const float* inR, const float* keyL, const float* keyR)
 {
+    const int count = st.length;
     readInputRun(sb, from, count, inL, inR, keyL, keyR);
     hifiAmount = hifiRamp.current;
-    glideDelay = block.target;
+    glideDelay = st.lastGlideDelay;
+    appliedDelay = st.appliedDelay;
+    nextEventTime = st.nextEventTime;
     updateLowMonoCoefficient();
     captureGate = 1.0f;
 
     float wetL[maxSubBlock], wetR[maxSubBlock];
-    runLoopRun(sb, from, count, wetL, wetR);
-    shapeWetRun(sb, from, count, wetL, wetR);
+    runLoopRun(sb, from, st, wetL, wetR);
+    shapeWetRun(sb, from, st, wetL, wetR);
     storeStretchControls(sb, from, count);
 
+    if (crossfadeRemaining > 0)
+        crossfadeRemaining -= count;
     writeIndex += static_cast<std::uint64_t>(count);
     if (writeIndex >= historySize)
         writeIndex -= historySize;

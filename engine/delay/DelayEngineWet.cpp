@@ -148,18 +148,14 @@ void DelayEngine::applyStageLevel(Frame& fr)
 
 // shapeWet over a steady stretch (no slices, no ramp moving), from the loop's wet taps into the
 // sub-block.
-void DelayEngine::shapeWetRun(SubBlock& sb, int from, int count, float* wetL, float* wetR)
+void DelayEngine::shapeWetRun(SubBlock& sb, int from, const Stretch& st, float* wetL, float* wetR)
 {
+    const int count = st.length;
     const float mute = outputMutedRamp.current;
     const float sp = spaceRamp.current;
     float tap[maxSubBlock];
     if (sp > 0.0f)
-    {
-        float tapR[maxSubBlock];
-        readHeadRun(std::min(currentDelay + 0.003 * sampleRate, block.maxDelay), count, tap, tapR);
-        for (int j = 0; j < count; ++j)
-            tap[j] = (tap[j] + tapR[j]) / 2.0f;
-    }
+        readWidthTapRun(st, tap);
     widenRun(wetL, wetR, tap, count, mute, sp);
     toneRun(wetL, wetR, count);
     if (!smearByBlock)
