@@ -19,20 +19,50 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" --target morvik_fuzzers --parallel "$(nproc)"
 
-status=0
-for fuzzer in "$build"/fuzz/*_fuzz; do
-    [[ -x "$fuzzer" ]] || continue
+# One fuzzer per core at a time: each still gets its full time on a core of its own.
+run_fuzzer() {
+    local fuzzer="$1" name corpus crashes
     name="$(basename "$fuzzer")"
     corpus="$build/corpus/$name"
     crashes="$build/crashes/$name"
     mkdir -p "$corpus" "$crashes"
-    seeds=()
+    local seeds=() options=()
     [[ -d "$root/fuzz/seeds/$name" ]] && seeds+=("$root/fuzz/seeds/$name")
-    options=()
     [[ -f "$root/fuzz/$name.dict" ]] && options+=("-dict=$root/fuzz/$name.dict")
-    echo "== $name for ${seconds}s"
     UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" "$corpus" "${seeds[@]}" "${options[@]}" \
         -max_total_time="$seconds" -rss_limit_mb=256 -malloc_limit_mb=64 -timeout=10 \
-        -artifact_prefix="$crashes/" -print_final_stats=1 || status=1
+        -artifact_prefix="$crashes/" -print_final_stats=1
+}
+
+logs="$build/logs"
+mkdir -p "$logs"
+fuzzers=()
+for fuzzer in "$build"/fuzz/*_fuzz; do
+    [[ -x "$fuzzer" ]] && fuzzers+=("$fuzzer")
+done
+
+status=0
+jobs_at_once="$(nproc)"
+declare -A running=()
+finish_one() {
+    local pid name
+    wait -n -p pid "${!running[@]}" && result=0 || result=1
+    name="${running[$pid]}"
+    unset "running[$pid]"
+    echo "== $name for ${seconds}s"
+    cat "$logs/$name.log"
+    if [[ $result -ne 0 ]]; then
+        echo "== $name FAILED"
+        status=1
+    fi
+}
+for fuzzer in "${fuzzers[@]}"; do
+    (( ${#running[@]} >= jobs_at_once )) && finish_one
+    name="$(basename "$fuzzer")"
+    run_fuzzer "$fuzzer" >"$logs/$name.log" 2>&1 &
+    running[$!]="$name"
+done
+while (( ${#running[@]} > 0 )); do
+    finish_one
 done
 exit "$status"
