@@ -30,22 +30,6 @@ void setState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
     plugin.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
 }
 
-std::vector<float> parameterValues(juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (const auto& spec : morvik::parameterSpecs)
-        values.push_back(morvik::host::findParameter(plugin, spec.id)->getValue());
-    return values;
-}
-
-// Parameters set from the host reach the plug-in with the next block.
-void deliverParameters(juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> silence(2, 64);
-    silence.clear();
-    morvik::host::processInBlocks(plugin, silence, [] { return 64; });
-}
-
 std::unique_ptr<juce::AudioPluginInstance> changedPlugin()
 {
     auto plugin = loadMorvik();

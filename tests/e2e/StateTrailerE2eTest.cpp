@@ -104,22 +104,6 @@ void handOver(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& compon
     plugin.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
 }
 
-std::vector<float> parameterValues(juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (const auto& spec : morvik::parameterSpecs)
-        values.push_back(morvik::host::findParameter(plugin, spec.id)->getValue());
-    return values;
-}
-
-// Plays a block: parameters set from the host arrive, and the host is still running.
-void playBlock(juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> silence(2, 64);
-    silence.clear();
-    morvik::host::processInBlocks(plugin, silence, [] { return 64; });
-}
-
 bool hostBypass(juce::AudioPluginInstance& plugin)
 {
     auto* bypass = plugin.getBypassParameter();
@@ -158,7 +142,7 @@ protected:
                                        {"time_free_ms", "777"},
                                        {"behavior", "DRIFT"}})
             ASSERT_TRUE(morvik::host::setParameterText(*target, id, text)) << id;
-        playBlock(*target);
+        deliverParameters(*target);
         changed = savedComponent(*target);
         changedValues = parameterValues(*target);
         ASSERT_NE(splitSaved(changed).sound, other.sound);
@@ -167,14 +151,14 @@ protected:
     void restoreChanged()
     {
         handOver(*target, changed);
-        playBlock(*target);
+        deliverParameters(*target);
         ASSERT_EQ(parameterValues(*target), changedValues);
         ASSERT_FALSE(hostBypass(*target));
     }
 
     void expectOutcome(Outcome outcome, const char* name)
     {
-        playBlock(*target);
+        deliverParameters(*target);
         if (outcome == Outcome::applied)
         {
             EXPECT_EQ(soundOf(*target), other.sound) << name;
@@ -260,7 +244,7 @@ TEST_F(StateTrailerE2e, TheBypassInAValidTrailerApplies)
     EXPECT_TRUE(hostBypass(*target));
 
     handOver(*target, bytesOf({other.sound, trailer(privateDataWithBypass(false))}));
-    playBlock(*target);
+    deliverParameters(*target);
     EXPECT_FALSE(hostBypass(*target));
 }
 
