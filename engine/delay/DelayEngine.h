@@ -95,6 +95,7 @@ private:
         bool anyOutputMuted = false;
         bool hasNonReplyAction = false;
         float driftPan[maxStages]{};
+        bool silenced[maxStages]{}; // stages whose slices are discarded or fade out
     };
 
     // The stage values last turned into ramp targets; invalid at the start of every block so

@@ -25,9 +25,15 @@ void DelayEngine::playSlices(Frame& fr)
     if (activePlayers == 0)
         return;
     const float fracture = block.behavior == behaviorFracture ? fractureRamp.current : 1.0f;
+    // Players stop only in playPlayer, so the count at the start says when the last is done.
+    int left = activePlayers;
     for (SlicePlayer& player : players)
         if (player.active)
+        {
             playPlayer(player, fr, fracture, fr.stageBlend);
+            if (--left == 0)
+                break;
+        }
 }
 
 // Events of a stage that is gone or silenced are discarded; due ones take the first free
@@ -38,10 +44,14 @@ void DelayEngine::startDuePlayers()
     if (samplesWritten < eventScanFrom)
         return;
     std::uint64_t nextStart = ~std::uint64_t{0};
+    int left = pendingEvents; // the queued events not yet looked at
     for (SliceEvent& event : events)
     {
+        if (left == 0)
+            break;
         if (!event.active)
             continue;
+        --left;
         const bool silenced = stageSilenced(event.stage);
         if (!silenced && samplesWritten < event.startSample)
         {
@@ -99,7 +109,13 @@ void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, flo
     int span = player.total;
     if (player.action == actionStutter)
     {
-        edge = offset = player.position % length;
+        // The position within the current of the three passes (position < 3 length).
+        edge = player.position;
+        if (edge >= length)
+            edge -= length;
+        if (edge >= length)
+            edge -= length;
+        offset = edge;
         span = length;
     }
     else if (player.action == actionReverse)
@@ -163,8 +179,7 @@ float DelayEngine::edgeWindow(int distance, int fade) const
 
 bool DelayEngine::stageSilenced(int stage) const
 {
-    return stage < 0 || stage >= block.stageCount ||
-           block.plan->stages[static_cast<std::size_t>(stage)].outputMuted;
+    return stage < 0 || stage >= maxStages || block.silenced[stage];
 }
 
 } // namespace morvik

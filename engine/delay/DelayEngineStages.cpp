@@ -28,6 +28,9 @@ void DelayEngine::prepareStageValues(const Parameters& p, const Plan& plan)
         block.driftPan[k] =
             drifts ? st.pan + static_cast<float>(std::sin(seedPhase + (k + 1) * 1.618)) : st.pan;
     }
+    for (int k = 0; k < maxStages; ++k)
+        block.silenced[k] =
+            k >= block.stageCount || plan.stages[static_cast<std::size_t>(k)].outputMuted;
     stageCache.valid = false;
 }
 
