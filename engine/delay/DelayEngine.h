@@ -262,7 +262,7 @@ private:
     void playSlices(Frame& fr); // while slices wait or play
     void startDuePlayers();
     void startPlayer(SlicePlayer& player, const SliceEvent& event);
-    void playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend);
+    inline float stepPlayer(SlicePlayer& player, float fracture, float blend, int& offset);
     bool stageSilenced(int stage) const;
     void prepareEdgeWindows();
     float edgeWindow(int distance, int fade) const;

@@ -16,6 +16,44 @@ void DelayEngine::resetSlices()
     eventScanFrom = 0;
 }
 
+// STUTTER repeats the slice three times, each with its own raised-cosine edges; REVERSE reads
+// it backwards; GHOST plays it once. A silenced stage fades its slices out in 2 ms. Gives the
+// loudness of the player's sample and where in the slice it reads, and moves the player on.
+float DelayEngine::stepPlayer(SlicePlayer& player, float fracture, float blend, int& offset)
+{
+    const int length = player.sliceLength;
+    int edge = player.position; // where the edge windows are measured
+    offset = player.position;   // read position within the slice
+    int span = player.total;
+    if (player.action == actionStutter)
+    {
+        // The position within the current of the three passes (position < 3 length).
+        if (edge >= length)
+            edge -= length;
+        if (edge >= length)
+            edge -= length;
+        offset = edge;
+        span = length;
+    }
+    else if (player.action == actionReverse)
+        offset = length - 1 - player.position;
+
+    const int distance = std::min(span - edge - 1, edge);
+    const int fade = std::max(1, std::min(fadeLength, length / 2));
+    const float window = edgeWindow(distance, fade);
+    if (stageSilenced(player.stage))
+        player.level =
+            std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);
+
+    const float amount = fracture * player.gain * window * blend * player.level;
+    if (++player.position >= player.total || player.level == 0.0f)
+    {
+        player.active = false;
+        --activePlayers;
+    }
+    return amount;
+}
+
 // Due slices start, then every playing slice lays its part over the wet pair, before the
 // width stage. Their loudness follows the blend of the stage heard now.
 void DelayEngine::playSlices(Frame& fr)
@@ -25,15 +63,23 @@ void DelayEngine::playSlices(Frame& fr)
     if (activePlayers == 0)
         return;
     const float fracture = block.behavior == behaviorFracture ? fractureRamp.current : 1.0f;
-    // Players stop only in playPlayer, so the count at the start says when the last is done.
+    // Players stop only as they step, so the count at the start says when the last is done.
     int left = activePlayers;
     for (SlicePlayer& player : players)
-        if (player.active)
+    {
+        if (!player.active)
+            continue;
+        int offset;
+        const float amount = stepPlayer(player, fracture, fr.stageBlend, offset);
+        if (amount > 0.0f)
         {
-            playPlayer(player, fr, fracture, fr.stageBlend);
-            if (--left == 0)
-                break;
+            const StereoSample s = readBoth(player.sourceStart + static_cast<double>(offset));
+            fr.wet[0] += amount * s.left;
+            fr.wet[1] += amount * s.right;
         }
+        if (--left == 0)
+            break;
+    }
 }
 
 // Events of a stage that is gone or silenced are discarded; due ones take the first free
@@ -97,49 +143,6 @@ void DelayEngine::startPlayer(SlicePlayer& player, const SliceEvent& event)
     player.stage = event.stage;
     player.level = 1.0f;
     ++activePlayers;
-}
-
-// STUTTER repeats the slice three times, each with its own raised-cosine edges; REVERSE reads
-// it backwards; GHOST plays it once. A silenced stage fades its slices out in 2 ms.
-void DelayEngine::playPlayer(SlicePlayer& player, Frame& fr, float fracture, float blend)
-{
-    const int length = player.sliceLength;
-    int edge = player.position;   // where the edge windows are measured
-    int offset = player.position; // read position within the slice
-    int span = player.total;
-    if (player.action == actionStutter)
-    {
-        // The position within the current of the three passes (position < 3 length).
-        edge = player.position;
-        if (edge >= length)
-            edge -= length;
-        if (edge >= length)
-            edge -= length;
-        offset = edge;
-        span = length;
-    }
-    else if (player.action == actionReverse)
-        offset = length - 1 - player.position;
-
-    const int distance = std::min(span - edge - 1, edge);
-    const int fade = std::max(1, std::min(fadeLength, length / 2));
-    const float window = edgeWindow(distance, fade);
-    if (stageSilenced(player.stage))
-        player.level =
-            std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);
-
-    const float amount = fracture * player.gain * window * blend * player.level;
-    if (amount > 0.0f)
-    {
-        const StereoSample s = readBoth(player.sourceStart + static_cast<double>(offset));
-        fr.wet[0] += amount * s.left;
-        fr.wet[1] += amount * s.right;
-    }
-    if (++player.position >= player.total || player.level == 0.0f)
-    {
-        player.active = false;
-        --activePlayers;
-    }
 }
 
 namespace
