@@ -140,7 +140,13 @@ void DelayEngine::runStretch(SubBlock& sb, int from, const Stretch& st, const fl
 void DelayEngine::storeStretchControls(SubBlock& sb, int from, int count) const
 {
     const auto fill = [from, count](float* values, float v)
-    { std::fill_n(values + from, count, v); };
+    {
+        const Float4 all = Float4::all(v);
+        int i = from;
+        for (; i + 4 <= from + count; i += 4)
+            all.store(values + i);
+        std::fill(values + i, values + from + count, v);
+    };
     fill(sb.lowMonoCoefficient, lowMonoCoefficient);
     fill(sb.smear, smearRamp.current);
     fill(sb.stageGain, stageGainRamp.current);
