@@ -219,6 +219,7 @@ private:
     void readInputRun(SubBlock& sb, int from, int count, const float* inL, const float* inR,
                       const float* keyL, const float* keyR);
     void runLoopRun(const SubBlock& sb, int from, const Stretch& st, float* wetL, float* wetR);
+    bool diffuseRun(int count, float* left, float* right);
     inline void guardTailRun(const Stretch& st, float* left, float* right) const;
     void writeHistoryRun(const SubBlock& sb, int from, int count, const float* fbL,
                          const float* fbR);

@@ -1,3 +1,4 @@
+#include "BlockAllpass.h"
 #include "DelayEngineHeads.h"
 #include "DelayEngineMath.h"
 #include "Float4.h"
@@ -115,7 +116,7 @@ void DelayEngine::storeHistoryValue(int channel, float w)
     }
 }
 
-// runLoop over a steady stretch: the heads read block-wise, the diffuser and the loop filters
+// runLoop over a steady stretch: the heads read and the diffuser run block-wise, the loop filters
 // sample by sample, the history written block-wise.
 void DelayEngine::runLoopRun(const SubBlock& sb, int from, const Stretch& st, float* wetL,
                              float* wetR)
@@ -143,7 +144,7 @@ void DelayEngine::runLoopRun(const SubBlock& sb, int from, const Stretch& st, fl
 
     const bool diffusing = diffuseRamp.current > 0.0f;
     float fbL[maxSubBlock], fbR[maxSubBlock];
-    if (diffusing)
+    if (diffusing && !diffuseRun(count, qL, qR))
         for (int j = 0; j < count; ++j)
         {
             const std::uint64_t now = samplesWritten + static_cast<std::uint64_t>(j);
@@ -158,9 +159,40 @@ void DelayEngine::runLoopRun(const SubBlock& sb, int from, const Stretch& st, fl
             fbL[j] = filterLoop(0, qL[j]);
             fbR[j] = filterLoop(1, qR[j]);
         }
-        diffuserStart = samplesWritten + static_cast<std::uint64_t>(count);
+        if (!diffusing)
+            diffuserStart = samplesWritten + static_cast<std::uint64_t>(count);
     }
     writeHistoryRun(sb, from, count, fbL, fbR);
+}
+
+// diffuse over a stretch, line after line, once every line has filled and when the stretch is
+// no longer than the shortest line; false leaves it to the per-sample form.
+bool DelayEngine::diffuseRun(int count, float* left, float* right)
+{
+    const auto filled =
+        static_cast<std::int64_t>(samplesWritten) - static_cast<std::int64_t>(diffuserStart);
+    for (int k = 0; k < diffuserLineCount; ++k)
+        if (filled < diffuserLength[k] || count > diffuserLength[k])
+            return false;
+    const float d = diffuseRamp.current;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* q = c == 0 ? left : right;
+        float y1[maxSubBlock], y2[maxSubBlock];
+        engine::allpassRun(diffuserBuffers[c][0], diffuserLength[0], diffuserIndex[0], q, y1, count,
+                           0.5f);
+        engine::allpassRun(diffuserBuffers[c][1], diffuserLength[1], diffuserIndex[1], y1, y2,
+                           count, 0.5f);
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+            (Float4::all(1.0f - d) * Float4::load(q + j) + Float4::all(d) * Float4::load(y2 + j))
+                .store(q + j);
+        for (; j < count; ++j)
+            q[j] = (1.0f - d) * q[j] + d * y2[j];
+    }
+    for (int k = 0; k < diffuserLineCount; ++k)
+        diffuserIndex[k] = engine::advancedBy(diffuserIndex[k], count, diffuserLength[k]);
+    return true;
 }
 
 // writeHistory over a stretch, four samples at a time.
