@@ -234,25 +234,37 @@ inline void DelayEngine::readHeadRun(double distance, int count, float* left, fl
 }
 
 // Both channels at each of `count` absolute times, as readBoth reads them; the caller keeps
-// every time more than the run behind the clock, as for readHeadRun. Four times go at once when
-// their neighbours lie side by side in the ring and they agree in how they interpolate.
+// every time more than the run behind the clock, as for readHeadRun, so of locate's checks only
+// the oldest valid sample remains: a time at least one sample after it has all four neighbours.
+// Four times go at once when their neighbours lie side by side in the ring and they agree in
+// how they interpolate.
 inline void DelayEngine::readHeadPoints(const double* x, int count, float* left, float* right) const
 {
     const auto size = static_cast<std::int64_t>(historySize);
-    const auto plain = [size](const HistoryPoint& pt)
-    {
-        return pt.valid && pt.has0 && pt.has1 && pt.p0 >= 1 && pt.p0 + 2 < size &&
-               (!pt.lagrange || pt.hasm);
-    };
+    const auto origin =
+        static_cast<std::int64_t>(writeIndex) - static_cast<std::int64_t>(samplesWritten);
+    const auto oldest = static_cast<double>(static_cast<std::int64_t>(validFrom) + 1);
+    const bool hifi = hifiAmount > 0.0f;
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        const HistoryPoint p[4] = {locate(x[j]), locate(x[j + 1]), locate(x[j + 2]),
-                                   locate(x[j + 3])};
-        const bool lagrange = p[0].lagrange;
+        std::int64_t p[4];
+        float fractions[4];
         bool together = true;
-        for (const HistoryPoint& pt : p)
-            together = together && plain(pt) && pt.lagrange == lagrange;
+        for (int k = 0; k < 4 && together; ++k)
+        {
+            const double t = x[j + k];
+            together = t >= oldest;
+            if (!together)
+                break;
+            const auto i = static_cast<std::int64_t>(t);
+            fractions[k] = static_cast<float>(t - static_cast<double>(i));
+            p[k] = origin + i < 0 ? origin + i + size : origin + i;
+            together = p[k] >= 1 && p[k] + 2 < size;
+        }
+        const bool lagrange = together && hifi && fractions[0] != 0.0f;
+        for (int k = 1; k < 4 && together; ++k)
+            together = (hifi && fractions[k] != 0.0f) == lagrange;
         if (!together)
         {
             for (int k = j; k < j + 4; ++k)
@@ -263,14 +275,13 @@ inline void DelayEngine::readHeadPoints(const double* x, int count, float* left,
             }
             continue;
         }
-        const Float4 f = Float4::of(p[0].f, p[1].f, p[2].f, p[3].f);
+        const Float4 f = Float4::load(fractions);
         for (int c = 0; c < 2; ++c)
         {
             const float* h = history[c].data();
-            const auto at = [h, &p](std::int64_t offset)
-            {
-                return Float4::of(h[p[0].p0 + offset], h[p[1].p0 + offset], h[p[2].p0 + offset],
-                                  h[p[3].p0 + offset]);
+            const auto at = [h, &p](std::int64_t ofset) {
+                return Float4::of(h[p[0] + ofset], h[p[1] + ofset], h[p[2] + ofset],
+                                  h[p[3] + ofset]);
             };
             const Float4 x0 = at(0), x1 = at(1);
             Float4 result = x0 + (x1 - x0) * f;
