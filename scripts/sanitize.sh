@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test program (engine, data, state, impulse, processor, end to end)
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite.
-# Lean on purpose: no benchmarks, -O1 with line tables only, one build directory.
+# Lean on purpose: no benchmarks, -O1 with line tables only, one build directory, and
+# each test program one CTest test (one instrumented process start per program).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
