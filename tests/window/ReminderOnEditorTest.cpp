@@ -1,5 +1,6 @@
 #include "MorVikAudioProcessor.h"
 #include "Outside.h"
+#include "PrivateHomeLookup.h"
 #include "ReminderStore.h"
 #include "WindowTestSupport.h"
 #include "editor/MorVikAudioProcessorEditor.h"
@@ -23,18 +24,6 @@ constexpr juce::int64 week = ReminderStore::oneWeekMs;
 constexpr juce::int64 day = 86400000;
 constexpr juce::int64 firstMet = 1'760'000'000'000;
 
-// The user database's answer: a private home, never the real one.
-std::string privateHome;
-
-int privateLookup(uid_t, passwd* entry, char* buffer, size_t bytes, passwd** result)
-{
-    std::strncpy(buffer, privateHome.c_str(), bytes - 1);
-    buffer[bytes - 1] = 0;
-    entry->pw_dir = buffer;
-    *result = entry;
-    return 0;
-}
-
 std::unique_ptr<MorVikAudioProcessor> processorAs(juce::AudioProcessor::WrapperType wrapper)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(wrapper);
@@ -56,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.createDirectory().wasOk());
-        privateHome = home.getFullPathName().toStdString();
+        morvik::test::privateHome = home.getFullPathName().toStdString();
     }
     void TearDown() override { home.deleteRecursively(); }
 
@@ -66,7 +55,7 @@ protected:
         fake.openLink = [](const juce::String&) { return true; };
         fake.copyText = [](const juce::String&) {};
         fake.nowMs = [this] { return now; };
-        fake.userDatabase = privateLookup;
+        fake.userDatabase = morvik::test::privateHomeLookup;
         return fake;
     }
 

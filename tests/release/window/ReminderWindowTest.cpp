@@ -1,5 +1,6 @@
 #include "Addresses.h"
 #include "Outside.h"
+#include "PrivateHomeLookup.h"
 #include "Reminder.h"
 #include "TestProcessor.h"
 
@@ -17,18 +18,6 @@ namespace
 constexpr juce::int64 week = ReminderStore::oneWeekMs;
 constexpr juce::int64 day = 86400000;
 constexpr juce::int64 t0 = 1'760'000'000'000;
-
-// The user database's answer: a private home, never the real one.
-std::string fakeHome;
-
-int fakeLookup(uid_t, passwd* entry, char* buffer, size_t bytes, passwd** result)
-{
-    std::strncpy(buffer, fakeHome.c_str(), bytes - 1);
-    buffer[bytes - 1] = 0;
-    entry->pw_dir = buffer;
-    *result = entry;
-    return 0;
-}
 
 void pump(int milliseconds = 50)
 {
@@ -101,7 +90,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.createDirectory().wasOk());
-        fakeHome = home.getFullPathName().toStdString();
+        morvik::test::privateHome = home.getFullPathName().toStdString();
         ASSERT_EQ(reminderFolder(), folder);
     }
     void TearDown() override { home.deleteRecursively(); }
@@ -116,7 +105,7 @@ protected:
         };
         fake.copyText = [](const juce::String&) {};
         fake.nowMs = [this] { return now; };
-        fake.userDatabase = fakeLookup;
+        fake.userDatabase = morvik::test::privateHomeLookup;
         return fake;
     }
 
