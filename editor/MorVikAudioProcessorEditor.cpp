@@ -38,19 +38,8 @@ MorVikAudioProcessorEditor::MorVikAudioProcessorEditor(MorVikAudioProcessor& pro
     getConstrainer()->setFixedAspectRatio(windowAspectRatio);
     fitEditor(*this, processor.uiScale.load());
     startTimerHz(30);
-    hookUpReminder();
-}
-
-// The card decides by itself when to show: it follows this window and the host's window
-// around it. Added after the page, so it lies above it.
-void MorVikAudioProcessorEditor::hookUpReminder()
-{
-    reminder.hostEditor = this;
-    addChildComponent(reminder);
-    addComponentListener(&reminder);
-    reminder.observeHostComponent();
-    reminder.placeInEditor();
-    reminder.checkEditor();
+    // Added after the page, so the card lies above it; it decides by itself when to show.
+    reminder.attachTo(*this);
 }
 
 MorVikAudioProcessorEditor::~MorVikAudioProcessorEditor()

@@ -53,8 +53,6 @@ public:
     novarilumex::release::Reminder reminder;
 
 private:
-    void hookUpReminder();
-
     std::unique_ptr<Impl> impl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorVikAudioProcessorEditor)

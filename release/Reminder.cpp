@@ -72,6 +72,16 @@ Reminder::~Reminder()
     store.reset();
 }
 
+void Reminder::attachTo(juce::Component& editor)
+{
+    hostEditor = &editor;
+    editor.addChildComponent(this);
+    editor.addComponentListener(this);
+    observeHostComponent();
+    placeInEditor();
+    checkEditor();
+}
+
 void Reminder::placeInEditor()
 {
     if (hostEditor != nullptr)

@@ -26,6 +26,9 @@ public:
     void componentVisibilityChanged(juce::Component& component) override;
     void componentParentHierarchyChanged(juce::Component& component) override;
 
+    // Joins `editor` as a hidden child above what it already holds, follows it and the host's
+    // window around it, takes its place in the corner and shows when the schedule allows.
+    void attachTo(juce::Component& editor);
     // Listens to the editor's outermost ancestor (the host's window in a plug-in).
     void observeHostComponent();
     // Shows the card when the editor has just come on screen and the schedule allows it;

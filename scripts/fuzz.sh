@@ -45,7 +45,7 @@ status=0
 jobs_at_once="$(nproc)"
 declare -A running=()
 finish_one() {
-    local pid name
+    local pid name result
     wait -n -p pid "${!running[@]}" && result=0 || result=1
     name="${running[$pid]}"
     unset "running[$pid]"

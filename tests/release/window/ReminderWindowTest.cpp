@@ -32,12 +32,7 @@ public:
         : juce::AudioProcessorEditor(processor)
     {
         setSize(width, height);
-        reminder.hostEditor = this;
-        addChildComponent(reminder);
-        addComponentListener(&reminder);
-        reminder.observeHostComponent();
-        reminder.placeInEditor();
-        reminder.checkEditor();
+        reminder.attachTo(*this);
     }
 
     Reminder reminder;
