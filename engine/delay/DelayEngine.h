@@ -235,6 +235,13 @@ private:
     void runLoop(Frame& fr);
     inline float diffuse(int channel, std::uint64_t now, float q);
     inline float filterLoop(int channel, float s);
+    // What the history is written from, read off the loop's ramps: the channel swap, the loop
+    // gain, the input's feed and how much of each channel goes in mono (ping) or as it is.
+    struct HistoryFeed
+    {
+        float swap, loopGain, feedIn, pingL, pingR, own;
+    };
+    HistoryFeed historyFeed() const;
     inline void writeHistory(const Frame& fr, float fbL, float fbR);
     inline void storeHistoryValue(int channel, float w);
     inline void advanceDiffuser();

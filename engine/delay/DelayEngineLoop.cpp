@@ -81,21 +81,23 @@ float DelayEngine::filterLoop(int channel, float s)
     return y;
 }
 
-void DelayEngine::writeHistory(const Frame& fr, float fbL, float fbR)
+DelayEngine::HistoryFeed DelayEngine::historyFeed() const
 {
     const float b = bypassRamp.current;
     const float h = holdRamp.current;
     const float f = feedbackRamp.current;
-    const float s = swapRamp.current;
     const float pL = pingLRamp.current;
     const float pR = pingRRamp.current;
-
     const float feed = panicRemaining > 0 ? 0.0f : (1.0f - b) * captureGate * (1.0f - h);
-    const float feedIn = feed * inputGainRamp.current;
     // HOLD raises the loop gain to 1 while shutting the input out.
-    const float loopGain = f + (1.0f - f) * h;
+    return {swapRamp.current, f + (1.0f - f) * h, feed * inputGainRamp.current, pL, pR,
+            1.0f - pL - pR};
+}
+
+void DelayEngine::writeHistory(const Frame& fr, float fbL, float fbR)
+{
+    const auto [s, loopGain, feedIn, pL, pR, own] = historyFeed();
     const float mono = (fr.inL + fr.inR) / 2.0f;
-    const float own = 1.0f - pL - pR;
 
     storeHistoryValue(0, (fbL * (1.0f - s) + fbR * s) * loopGain +
                              (mono * pL + fr.inL * own) * feedIn);
@@ -199,16 +201,7 @@ bool DelayEngine::diffuseRun(int count, float* left, float* right)
 void DelayEngine::writeHistoryRun(const SubBlock& sb, int from, int count, const float* fbL,
                                   const float* fbR)
 {
-    const float b = bypassRamp.current;
-    const float h = holdRamp.current;
-    const float f = feedbackRamp.current;
-    const float s = swapRamp.current;
-    const float pL = pingLRamp.current;
-    const float pR = pingRRamp.current;
-    const float feed = panicRemaining > 0 ? 0.0f : (1.0f - b) * captureGate * (1.0f - h);
-    const float feedIn = feed * inputGainRamp.current;
-    const float loopGain = f + (1.0f - f) * h;
-    const float own = 1.0f - pL - pR;
+    const auto [s, loopGain, feedIn, pL, pR, own] = historyFeed();
     const float limit = block.loopLimit;
     const float* inL = sb.inL + from;
     const float* inR = sb.inR + from;
