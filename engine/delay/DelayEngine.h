@@ -196,6 +196,9 @@ private:
     inline HistoryPoint locate(double x) const;
     inline float valueAt(const HistoryPoint& pt, int channel) const;
     inline StereoSample readBoth(double x) const;
+    // Always inlined: each caller knows some of the point's flags, which then fold away.
+    [[gnu::always_inline]] inline StereoSample readPoint(const HistoryPoint& pt) const;
+    inline StereoSample readSlice(const SlicePlayer& player, int offset) const;
     inline void readPair(double xa, double xb, StereoSample& a, StereoSample& b) const;
     inline void readHeadRun(double distance, int count, float* left, float* right) const;
     inline void readHeadPoints(const double* x, int count, float* left, float* right) const;

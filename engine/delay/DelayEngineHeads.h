@@ -76,7 +76,11 @@ inline float DelayEngine::valueAt(const HistoryPoint& pt, int channel) const
 // on the position only) worked out once for the pair.
 inline StereoSample DelayEngine::readBoth(double x) const
 {
-    const HistoryPoint pt = locate(x);
+    return readPoint(locate(x));
+}
+
+inline StereoSample DelayEngine::readPoint(const HistoryPoint& pt) const
+{
     if (!pt.valid)
         return {0.0f, 0.0f};
     const float* hL = history[0].data();
@@ -103,6 +107,35 @@ inline StereoSample DelayEngine::readBoth(double x) const
     const float lagL = wm * xmL + w0 * x0L - w1 * x1L + w2 * x2L;
     const float lagR = wm * xmR + w0 * x0R - w1 * x1R + w2 * x2R;
     return {linL + (lagL - linL) * hifiAmount, linR + (lagR - linR) * hifiAmount};
+}
+
+// A slice player's read at sourceStart + offset, as readBoth reads it. While every time of the
+// player keeps the fraction of its start (startPlayer checks that) and the point has all four
+// neighbours (a sample after the oldest valid one, two before the clock, within the ring's
+// reach), the point is placed from whole steps without locate's work in doubles.
+inline StereoSample DelayEngine::readSlice(const SlicePlayer& player, int offset) const
+{
+    const auto written = static_cast<std::int64_t>(samplesWritten);
+    const auto size = static_cast<std::int64_t>(historySize);
+    const std::int64_t i = player.sourceWhole + offset;
+    const bool inside = player.wholeSteps && i > static_cast<std::int64_t>(validFrom) &&
+                        i + 2 < written && written - i < size - 2;
+    if (!inside)
+        return readBoth(player.sourceStart + static_cast<double>(offset));
+    HistoryPoint pt{};
+    pt.valid = pt.has0 = pt.has1 = pt.hasm = true;
+    pt.f = player.sourceFraction;
+    pt.p0 = static_cast<std::int64_t>(writeIndex) + i - written;
+    if (pt.p0 < 0)
+        pt.p0 += size;
+    pt.p1 = pt.p0 + 1 == size ? 0 : pt.p0 + 1;
+    pt.lagrange = hifiAmount > 0.0f && pt.f != 0.0f;
+    if (pt.lagrange)
+    {
+        pt.pm = pt.p0 == 0 ? size - 1 : pt.p0 - 1;
+        pt.p2 = pt.p1 + 1 == size ? 0 : pt.p1 + 1;
+    }
+    return readPoint(pt);
 }
 
 // Two points at once, both channels of each in one vector: readBoth's arithmetic lane by

@@ -28,6 +28,12 @@ struct SlicePlayer
     std::int32_t total = 0;
     std::int32_t sliceLength = 0;
     double sourceStart = 0.0;
+    // sourceStart split into whole samples and fraction; wholeSteps says every time the player
+    // reads (sourceStart + a whole offset within the slice) keeps that fraction exactly.
+    std::int64_t sourceWhole = 0;
+    float sourceFraction = 0.0f;
+    bool wholeSteps = false;
+    std::int32_t fade = 1; // samples of each edge window
     float gain = 0.0f;
     std::int32_t stage = 0;
     float level = 1.0f;

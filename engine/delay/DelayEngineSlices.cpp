@@ -7,6 +7,25 @@
 namespace morvik
 {
 
+namespace
+{
+
+// Whether start + k is exact in double for every whole k from 0 to last, so that each time a
+// player reads keeps the fraction of its start. Sums grow, so the last one decides; an inexact
+// sum differs from the exact one by a multiple of start's spacing and cannot give start back.
+bool keepsFraction(double start, int last)
+{
+    const auto steps = static_cast<double>(last);
+    return start >= 0.0 && (start + steps) - steps == start;
+}
+
+float raisedCosine(int distance, int fade)
+{
+    return static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade));
+}
+
+} // namespace
+
 void DelayEngine::resetSlices()
 {
     players.fill(SlicePlayer{});
@@ -39,8 +58,7 @@ float DelayEngine::stepPlayer(SlicePlayer& player, float fracture, float blend, 
         offset = length - 1 - player.position;
 
     const int distance = std::min(span - edge - 1, edge);
-    const int fade = std::max(1, std::min(fadeLength, length / 2));
-    const float window = edgeWindow(distance, fade);
+    const float window = edgeWindow(distance, player.fade);
     if (stageSilenced(player.stage))
         player.level =
             std::max(player.level - 1.0f / static_cast<float>(block.shortFadeLength), 0.0f);
@@ -73,7 +91,7 @@ void DelayEngine::playSlices(Frame& fr)
         const float amount = stepPlayer(player, fracture, fr.stageBlend, offset);
         if (amount > 0.0f)
         {
-            const StereoSample s = readBoth(player.sourceStart + static_cast<double>(offset));
+            const StereoSample s = readSlice(player, offset);
             fr.wet[0] += amount * s.left;
             fr.wet[1] += amount * s.right;
         }
@@ -139,21 +157,19 @@ void DelayEngine::startPlayer(SlicePlayer& player, const SliceEvent& event)
     player.sliceLength = length;
     player.total = event.action == actionStutter ? 3 * length : length;
     player.sourceStart = std::max(centred, oldest);
+    player.wholeSteps = keepsFraction(player.sourceStart, player.total - 1);
+    if (player.wholeSteps)
+    {
+        player.sourceWhole = static_cast<std::int64_t>(player.sourceStart);
+        player.sourceFraction =
+            static_cast<float>(player.sourceStart - static_cast<double>(player.sourceWhole));
+    }
+    player.fade = std::max(1, std::min(fadeLength, length / 2));
     player.gain = event.gain;
     player.stage = event.stage;
     player.level = 1.0f;
     ++activePlayers;
 }
-
-namespace
-{
-
-float raisedCosine(int distance, int fade)
-{
-    return static_cast<float>(0.5 - 0.5 * std::cos(distance * engine::pi / fade));
-}
-
-} // namespace
 
 void DelayEngine::prepareEdgeWindows()
 {

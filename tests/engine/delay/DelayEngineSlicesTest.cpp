@@ -104,6 +104,41 @@ TEST(EngineSlices, EachActionPlaysItsSliceAroundTheRepeatsSource)
     }
 }
 
+TEST(EngineSlices, ASliceInterpolatesItsSourceLikeTheRepeatItCopies)
+{
+    // Between two samples (an interval of 24000.3) the repeat spreads the impulse over two
+    // neighbours (CLEAN) or four (HI-FI's Lagrange curve); the GHOST slice reads the same source
+    // time, so it spreads it with the same weights, scaled by its gain (0.5 x 0.6, mid-slice).
+    for (const int algorithm : {morvik::algorithmClean, morvik::algorithmHiFi})
+    {
+        Signal s(lead + 24000 + 40000);
+        s.left[lead] = s.right[lead] = 1.0f;
+        morvik::Plan plan = uniformPlan(1, stageWith(morvik::actionGhost, 0.5f));
+        plan.algorithm = algorithm;
+        auto engine = preparedEngine();
+        runBlocks(*engine, s, storyParameters(24000.3), plan, 64);
+
+        std::vector<std::vector<float>> clusters; // runs of non-zero samples
+        std::size_t lastHeard = 0;
+        for (std::size_t i = lead + 1; i < s.size(); ++i)
+        {
+            if (s.left[i] == 0.0f)
+                continue;
+            ASSERT_EQ(s.left[i], s.right[i]) << i;
+            if (clusters.empty() || i > lastHeard + 8)
+                clusters.emplace_back();
+            clusters.back().push_back(s.left[i]);
+            lastHeard = i;
+        }
+        const std::size_t taps = algorithm == morvik::algorithmHiFi ? 4 : 2;
+        ASSERT_EQ(clusters.size(), 2u) << algorithm;
+        ASSERT_EQ(clusters[0].size(), taps) << algorithm;
+        ASSERT_EQ(clusters[1].size(), taps) << algorithm;
+        for (std::size_t k = 0; k < taps; ++k)
+            EXPECT_NEAR(clusters[1][k], 0.3f * clusters[0][k], 1e-6) << algorithm << " tap " << k;
+    }
+}
+
 TEST(EngineSlices, SliceLengthFollowsTheIntervalAndTheStageLength)
 {
     struct Case
