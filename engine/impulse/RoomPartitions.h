@@ -28,10 +28,11 @@ public:
     static constexpr int spectrumSize = N + 4; // bins 0..N, then three zeros
     static constexpr int spectrumGroups = spectrumSize / 4;
 
+    // Aligned so that whole vectors of four bins are read straight into the arithmetic.
     struct Spectrum
     {
-        std::array<float, spectrumSize> re{};
-        std::array<float, spectrumSize> im{};
+        alignas(16) std::array<float, spectrumSize> re{};
+        alignas(16) std::array<float, spectrumSize> im{};
     };
 
     // Transforms `length` samples of each channel starting at `offset`.
@@ -78,12 +79,12 @@ private:
     void accumulateSlice(int slice);
     void endStagedBlock();
 
-    std::array<float, fftSize> forwardCos{};
-    std::array<float, fftSize> forwardSin{};
-    std::array<float, fftSize> inverseCos{};
-    std::array<float, fftSize> inverseSin{};
-    std::array<float, fftSize> fftReal{};
-    std::array<float, fftSize> fftImag{};
+    alignas(16) std::array<float, fftSize> forwardCos{};
+    alignas(16) std::array<float, fftSize> forwardSin{};
+    alignas(16) std::array<float, fftSize> inverseCos{};
+    alignas(16) std::array<float, fftSize> inverseSin{};
+    alignas(16) std::array<float, fftSize> fftReal{};
+    alignas(16) std::array<float, fftSize> fftImag{};
     std::array<std::int32_t, fftSize> bitReverse{};
     std::array<std::vector<Spectrum>, 2> impulseSpectra;
     std::array<std::vector<Spectrum>, 2> inputSpectra;
@@ -91,9 +92,9 @@ private:
     // [channel][partition]: the input spectrum the partition multiplies (from the ring) and
     // the partition's impulse spectrum; renewed whenever the ring moves.
     std::array<std::vector<std::array<const Spectrum*, 2>>, 2> productPairs;
-    std::array<StereoBlock, 2> blockInput{};  // [buffer set][channel]
-    std::array<StereoBlock, 2> blockOutput{}; // [buffer set][channel]
-    StereoBlock overlap{};
+    alignas(16) std::array<StereoBlock, 2> blockInput{};  // [buffer set][channel]
+    alignas(16) std::array<StereoBlock, 2> blockOutput{}; // [buffer set][channel]
+    alignas(16) StereoBlock overlap{};
     std::int32_t blockFill = 0;
     std::int32_t ringIndex = 0;
     std::int32_t validSpectra = 0;

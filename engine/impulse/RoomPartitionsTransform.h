@@ -2,6 +2,7 @@
 
 // Transform pieces of RoomPartitions: included only by RoomPartitions.cpp.
 
+#include "AlignedFloat4.h"
 #include "Float4.h"
 #include "RoomPartitions.h"
 
@@ -296,8 +297,13 @@ void RoomPartitions<N>::accumulatePartitions(int first, int count, int fromGroup
     for (int channel = 0; channel < 2; ++channel)
     {
         int group = fromGroup;
-        for (; group + 2 <= toGroup; group += 2)
+        for (; group + 4 <= toGroup; group += 4)
+            accumulateChunk<4>(channel, first, count, group, fromZero);
+        if (group + 2 <= toGroup)
+        {
             accumulateChunk<2>(channel, first, count, group, fromZero);
+            group += 2;
+        }
         if (group < toGroup)
             accumulateChunk<1>(channel, first, count, group, fromZero);
     }
@@ -317,6 +323,8 @@ template <int groups>
 void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int group, bool fromZero)
 {
     using morvik::Float4;
+    using room_partitions::forgetTarget;
+    using room_partitions::loadAligned;
     Spectrum& a = accumulator[channel];
     const int k = 4 * group;
     Float4 re[groups], im[groups];
@@ -330,15 +338,19 @@ void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int g
     for (int j = 0; j < count; ++j)
     {
         const Spectrum& x = *pairs[j][0];
-        const Spectrum& h = *pairs[j][1];
+        const Spectrum* h = pairs[j][1];
 #pragma GCC unroll 4
         for (int g = 0; g < groups; ++g)
         {
             const int b = k + 4 * g;
-            const Float4 xr = Float4::load(&x.re[b]), xi = Float4::load(&x.im[b]);
-            const Float4 hr = Float4::load(&h.re[b]), hi = Float4::load(&h.im[b]);
-            re[g] = re[g] + (xr * hr - xi * hi);
-            im[g] = im[g] + (xi * hr + xr * hi);
+            const Float4 xr = loadAligned(&x.re[b]), xi = loadAligned(&x.im[b]);
+            const Float4 real = xr * loadAligned(&h->re[b]) - xi * loadAligned(&h->im[b]);
+            // Each impulse vector is read from memory twice instead of kept in a register,
+            // so the four loads feed the four multiplies without a register copy.
+            forgetTarget(h);
+            const Float4 imag = xi * loadAligned(&h->re[b]) + xr * loadAligned(&h->im[b]);
+            re[g] = re[g] + real;
+            im[g] = im[g] + imag;
         }
     }
 #pragma GCC unroll 4
