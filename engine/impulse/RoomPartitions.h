@@ -57,7 +57,8 @@ private:
     void inverseStage(int stage);
     void runStage(int stage, const float* cosTable, const float* sinTable, float quarterTurn);
     void runFirstStages(float quarterTurn);
-    void runStagePair(int stage, const float* cosTable, const float* sinTable);
+    void runStagePairAt(int stage, const float* cosTable, const float* sinTable);
+    template <int m> void runStagePair(const float* cosTable, const float* sinTable);
     void runLastStage(int stage, const float* cosTable, const float* sinTable);
     void splitInto(Spectrum& left, Spectrum& right) const;
     void packAccumulators();

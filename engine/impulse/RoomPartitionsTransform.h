@@ -2,11 +2,12 @@
 
 // Transform pieces of RoomPartitions: included only by RoomPartitions.cpp.
 
-#include "AlignedFloat4.h"
 #include "Float4.h"
+#include "RoomFloat4.h"
 #include "RoomPartitions.h"
 
 #include <cmath>
+#include <utility>
 
 template <int N> void RoomPartitions<N>::buildTables()
 {
@@ -25,14 +26,33 @@ template <int N> void RoomPartitions<N>::buildTables()
         }
 }
 
+// Sample i goes to place bitReverse[i], always even; the odd places, where the padded
+// half lands, get zeros. For q a multiple of 4 below N / 2, bitReverse[q + t] is
+// bitReverse[q] plus 0, N, N / 2 or 3N / 2 for t = 0..3, and the place two after it
+// holds sample N / 2 + q + t: eight samples fill four vectors of places.
 template <int N> void RoomPartitions<N>::loadBlock(const StereoBlock& block)
 {
-    fftReal.fill(0.0f);
-    fftImag.fill(0.0f);
-    for (int i = 0; i < N; ++i)
+    using morvik::Float4;
+    using room_partitions::interleaveHigh;
+    using room_partitions::interleaveLow;
+    using room_partitions::loadAligned;
+    const Float4 zero = Float4::all(0.0f);
+    for (int q = 0; q < N / 2; q += 4)
     {
-        fftReal[bitReverse[i]] = block[0][i];
-        fftImag[bitReverse[i]] = block[1][i];
+        const int at = bitReverse[q];
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* samples = block[c].data();
+            float* place = (c == 0 ? fftReal.data() : fftImag.data()) + at;
+            const Float4 first = loadAligned(samples + q);
+            const Float4 second = loadAligned(samples + N / 2 + q);
+            const Float4 low = interleaveLow(first, second);
+            const Float4 high = interleaveHigh(first, second);
+            interleaveLow(low, zero).store(place);
+            interleaveHigh(low, zero).store(place + N);
+            interleaveLow(high, zero).store(place + N / 2);
+            interleaveHigh(high, zero).store(place + 3 * N / 2);
+        }
     }
 }
 
@@ -60,7 +80,7 @@ void RoomPartitions<N>::runStage(int stage, const float* cosTable, const float* 
     if (stage == 0)
         runFirstStages(quarterTurn);
     else if (stage + 1 < fftStages)
-        runStagePair(stage, cosTable, sinTable);
+        runStagePairAt(stage, cosTable, sinTable);
     else
         runLastStage(stage, cosTable, sinTable);
 }
@@ -85,16 +105,17 @@ inline void twiddle(Float4 cr, Float4 ci, Float4 xr, Float4 xi, Float4& tr, Floa
 template <int N> void RoomPartitions<N>::runFirstStages(float quarterTurn)
 {
     using morvik::Float4;
+    using room_partitions::loadAligned;
     float* re = fftReal.data();
     float* im = fftImag.data();
     const Float4 turn = Float4::all(quarterTurn);
     const Float4 negativeTurn = Float4::all(-quarterTurn);
     for (int g = 0; g < fftSize; g += 16)
     {
-        Float4 r0 = Float4::load(re + g), r1 = Float4::load(re + g + 4);
-        Float4 r2 = Float4::load(re + g + 8), r3 = Float4::load(re + g + 12);
-        Float4 i0 = Float4::load(im + g), i1 = Float4::load(im + g + 4);
-        Float4 i2 = Float4::load(im + g + 8), i3 = Float4::load(im + g + 12);
+        Float4 r0 = loadAligned(re + g), r1 = loadAligned(re + g + 4);
+        Float4 r2 = loadAligned(re + g + 8), r3 = loadAligned(re + g + 12);
+        Float4 i0 = loadAligned(im + g), i1 = loadAligned(im + g + 4);
+        Float4 i2 = loadAligned(im + g + 8), i3 = loadAligned(im + g + 12);
         transpose(r0, r1, r2, r3);
         transpose(i0, i1, i2, i3);
         // Stage 0: places (0, 1) and (2, 3).
@@ -124,14 +145,28 @@ template <int N> void RoomPartitions<N>::runFirstStages(float quarterTurn)
     }
 }
 
-// Stages `stage` (span m) and `stage` + 1 (span 2m) over groups of 4m values:
-// places k, k + m, k + 2m and k + 3m, four k at a time.
+// The stage pair starting at `stage`, with its span known to the compiler so that the
+// places and twiddles are fixed offsets from a few moving pointers.
 template <int N>
-void RoomPartitions<N>::runStagePair(int stage, const float* cosTable, const float* sinTable)
+void RoomPartitions<N>::runStagePairAt(int stage, const float* cosTable, const float* sinTable)
+{
+    [&]<int... pair>(std::integer_sequence<int, pair...>)
+    {
+        ((stage == 2 + 2 * pair ? runStagePair<1 << (2 + 2 * pair)>(cosTable, sinTable) : void()),
+         ...);
+    }
+    (std::make_integer_sequence<int, (fftStages - 2) / 2>{});
+}
+
+// Stages of span m and 2m over groups of 4m values: places k, k + m, k + 2m and
+// k + 3m, four k at a time.
+template <int N>
+template <int m>
+void RoomPartitions<N>::runStagePair(const float* cosTable, const float* sinTable)
 {
     using morvik::Float4;
+    using room_partitions::loadAligned;
     using room_partitions::twiddle;
-    const int m = 1 << stage;
     const float* wr1 = cosTable + m;
     const float* wi1 = sinTable + m;
     const float* wr2 = cosTable + 2 * m;
@@ -143,22 +178,22 @@ void RoomPartitions<N>::runStagePair(int stage, const float* cosTable, const flo
         {
             float* r = re + g + k;
             float* i = im + g + k;
-            const Float4 ar = Float4::load(r), ai = Float4::load(i);
-            const Float4 br = Float4::load(r + m), bi = Float4::load(i + m);
-            const Float4 cr = Float4::load(r + 2 * m), ci = Float4::load(i + 2 * m);
-            const Float4 dr = Float4::load(r + 3 * m), di = Float4::load(i + 3 * m);
-            const Float4 c1 = Float4::load(wr1 + k), s1 = Float4::load(wi1 + k);
+            const Float4 ar = loadAligned(r), ai = loadAligned(i);
+            const Float4 br = loadAligned(r + m), bi = loadAligned(i + m);
+            const Float4 cr = loadAligned(r + 2 * m), ci = loadAligned(i + 2 * m);
+            const Float4 dr = loadAligned(r + 3 * m), di = loadAligned(i + 3 * m);
+            const Float4 c1 = loadAligned(wr1 + k), s1 = loadAligned(wi1 + k);
             Float4 tr, ti;
             twiddle(c1, s1, br, bi, tr, ti);
             const Float4 er = ar + tr, ei = ai + ti, fr = ar - tr, fi = ai - ti;
             twiddle(c1, s1, dr, di, tr, ti);
             const Float4 gr = cr + tr, gi = ci + ti, hr = cr - tr, hi = ci - ti;
-            twiddle(Float4::load(wr2 + k), Float4::load(wi2 + k), gr, gi, tr, ti);
+            twiddle(loadAligned(wr2 + k), loadAligned(wi2 + k), gr, gi, tr, ti);
             (er + tr).store(r);
             (ei + ti).store(i);
             (er - tr).store(r + 2 * m);
             (ei - ti).store(i + 2 * m);
-            twiddle(Float4::load(wr2 + k + m), Float4::load(wi2 + k + m), hr, hi, tr, ti);
+            twiddle(loadAligned(wr2 + k + m), loadAligned(wi2 + k + m), hr, hi, tr, ti);
             (fr + tr).store(r + m);
             (fi + ti).store(i + m);
             (fr - tr).store(r + 3 * m);
@@ -171,6 +206,7 @@ template <int N>
 void RoomPartitions<N>::runLastStage(int stage, const float* cosTable, const float* sinTable)
 {
     using morvik::Float4;
+    using room_partitions::loadAligned;
     using room_partitions::twiddle;
     const int m = 1 << stage;
     const float* wr = cosTable + m;
@@ -186,9 +222,9 @@ void RoomPartitions<N>::runLastStage(int stage, const float* cosTable, const flo
         for (int k = 0; k < m; k += 4)
         {
             Float4 tr, ti;
-            twiddle(Float4::load(wr + k), Float4::load(wi + k), Float4::load(hiRe + k),
-                    Float4::load(hiIm + k), tr, ti);
-            const Float4 ar = Float4::load(loRe + k), ai = Float4::load(loIm + k);
+            twiddle(loadAligned(wr + k), loadAligned(wi + k), loadAligned(hiRe + k),
+                    loadAligned(hiIm + k), tr, ti);
+            const Float4 ar = loadAligned(loRe + k), ai = loadAligned(loIm + k);
             (ar + tr).store(loRe + k);
             (ai + ti).store(loIm + k);
             (ar - tr).store(hiRe + k);
@@ -201,6 +237,7 @@ void RoomPartitions<N>::runLastStage(int stage, const float* cosTable, const flo
 template <int N> void RoomPartitions<N>::splitInto(Spectrum& left, Spectrum& right) const
 {
     using morvik::Float4;
+    using room_partitions::loadAligned;
     const float* re = fftReal.data();
     const float* im = fftImag.data();
     const Float4 half = Float4::all(0.5f);
@@ -210,8 +247,8 @@ template <int N> void RoomPartitions<N>::splitInto(Spectrum& left, Spectrum& rig
     {
         const int mirror = fftSize - k - 3;
         const Float4 r = Float4::load(re + k), i = Float4::load(im + k);
-        const Float4 rm = reversed(Float4::load(re + mirror));
-        const Float4 imm = reversed(Float4::load(im + mirror));
+        const Float4 rm = reversed(loadAligned(re + mirror));
+        const Float4 imm = reversed(loadAligned(im + mirror));
         (half * (r + rm)).store(&left.re[k]);
         (half * (i - imm)).store(&left.im[k]);
         (half * (i + imm)).store(&right.re[k]);
@@ -235,19 +272,48 @@ template <int N> void RoomPartitions<N>::splitInto(Spectrum& left, Spectrum& rig
 }
 
 // Joins the two accumulated spectra into one conjugate-symmetric pair, written
-// in bit-reversed order, ready for the inverse stages.
+// in bit-reversed order, ready for the inverse stages: bin k below N at place
+// bitReverse[k], its mirror 2N - k at bitReverse[2N - k]. For q a multiple of 4 below
+// N / 2 the four places from bitReverse[q + t] on hold bin q + t, the mirror of bin
+// N - q - t, bin N / 2 + q + t and the mirror of bin N / 2 - q - t, so four vectors of
+// those bins, turned, give four vectors of places.
 template <int N> void RoomPartitions<N>::packAccumulators()
 {
+    using morvik::Float4;
+    using room_partitions::loadAligned;
     const Spectrum& left = accumulator[0];
     const Spectrum& right = accumulator[1];
-    for (int k = 1; k < N; ++k)
+    for (int q = 0; q < N / 2; q += 4)
     {
-        const int at = bitReverse[k];
-        const int mirror = bitReverse[fftSize - k];
-        fftReal[at] = left.re[k] - right.im[k];
-        fftImag[at] = left.im[k] + right.re[k];
-        fftReal[mirror] = left.re[k] + right.im[k];
-        fftImag[mirror] = right.re[k] - left.im[k];
+        Float4 re[4], im[4];
+        for (int half = 0; half < 2; ++half)
+        {
+            // Bins from k on as they are, bins from mirrored on as mirrors and in reverse.
+            const int k = q + half * N / 2;
+            const int mirrored = N - half * N / 2 - q - 3;
+            const Float4 lr = loadAligned(&left.re[k]), li = loadAligned(&left.im[k]);
+            const Float4 rr = loadAligned(&right.re[k]), ri = loadAligned(&right.im[k]);
+            re[2 * half] = lr - ri;
+            im[2 * half] = li + rr;
+            const Float4 mlr = Float4::load(&left.re[mirrored]);
+            const Float4 mli = Float4::load(&left.im[mirrored]);
+            const Float4 mrr = Float4::load(&right.re[mirrored]);
+            const Float4 mri = Float4::load(&right.im[mirrored]);
+            re[2 * half + 1] = reversed(mlr + mri);
+            im[2 * half + 1] = reversed(mrr - mli);
+        }
+        transpose(re[0], re[1], re[2], re[3]);
+        transpose(im[0], im[1], im[2], im[3]);
+        float* placeRe = fftReal.data() + bitReverse[q];
+        float* placeIm = fftImag.data() + bitReverse[q];
+        re[0].store(placeRe);
+        im[0].store(placeIm);
+        re[1].store(placeRe + N);
+        im[1].store(placeIm + N);
+        re[2].store(placeRe + N / 2);
+        im[2].store(placeIm + N / 2);
+        re[3].store(placeRe + 3 * N / 2);
+        im[3].store(placeIm + 3 * N / 2);
     }
     fftReal[bitReverse[0]] = left.re[0];
     fftImag[bitReverse[0]] = right.re[0];
@@ -260,6 +326,7 @@ template <int N> void RoomPartitions<N>::packAccumulators()
 template <int N> void RoomPartitions<N>::finishInto(StereoBlock& output)
 {
     using morvik::Float4;
+    using room_partitions::loadAligned;
     constexpr float scale = 1.0f / fftSize;
     const Float4 scale4 = Float4::all(scale);
     for (int c = 0; c < 2; ++c)
@@ -267,8 +334,8 @@ template <int N> void RoomPartitions<N>::finishInto(StereoBlock& output)
         const float* result = c == 0 ? fftReal.data() : fftImag.data();
         for (int i = 0; i < N; i += 4)
         {
-            (Float4::load(result + i) * scale4 + Float4::load(&overlap[c][i])).store(&output[c][i]);
-            (Float4::load(result + N + i) * scale4).store(&overlap[c][i]);
+            (loadAligned(result + i) * scale4 + loadAligned(&overlap[c][i])).store(&output[c][i]);
+            (loadAligned(result + N + i) * scale4).store(&overlap[c][i]);
         }
     }
 }
@@ -325,14 +392,14 @@ void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int g
     using morvik::Float4;
     using room_partitions::forgetTarget;
     using room_partitions::loadAligned;
-    Spectrum& a = accumulator[channel];
-    const int k = 4 * group;
+    float* sumRe = &accumulator[channel].re[4 * group];
+    float* sumIm = &accumulator[channel].im[4 * group];
     Float4 re[groups], im[groups];
 #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g)
     {
-        re[g] = fromZero ? Float4::all(0.0f) : Float4::load(&a.re[k + 4 * g]);
-        im[g] = fromZero ? Float4::all(0.0f) : Float4::load(&a.im[k + 4 * g]);
+        re[g] = fromZero ? Float4::all(0.0f) : loadAligned(sumRe + 4 * g);
+        im[g] = fromZero ? Float4::all(0.0f) : loadAligned(sumIm + 4 * g);
     }
     const std::array<const Spectrum*, 2>* pairs = productPairs[channel].data() + first;
     for (int j = 0; j < count; ++j)
@@ -342,7 +409,7 @@ void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int g
 #pragma GCC unroll 4
         for (int g = 0; g < groups; ++g)
         {
-            const int b = k + 4 * g;
+            const int b = 4 * (group + g);
             const Float4 xr = loadAligned(&x.re[b]), xi = loadAligned(&x.im[b]);
             const Float4 real = xr * loadAligned(&h->re[b]) - xi * loadAligned(&h->im[b]);
             // Each impulse vector is read from memory twice instead of kept in a register,
@@ -356,8 +423,8 @@ void RoomPartitions<N>::accumulateChunk(int channel, int first, int count, int g
 #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g)
     {
-        re[g].store(&a.re[k + 4 * g]);
-        im[g].store(&a.im[k + 4 * g]);
+        re[g].store(sumRe + 4 * g);
+        im[g].store(sumIm + 4 * g);
     }
 }
 
