@@ -304,6 +304,10 @@ private:
     // Output pass (DelayEngineOutput.cpp).
     void writeOutputBlock(const SubBlock& sb, float* outL, float* outR);
     void writeOutput(const SubBlock& sb, int i, float* outL, float* outR);
+    void lowMonoRun(const SubBlock& sb, float* wL, float* wR);
+    void wetGainRun(const SubBlock& sb, float* wetGain);
+    void meterRun(const SubBlock& sb, const float* wL, const float* wR, const float* left,
+                  const float* right, bool mono);
     static void mixOutput(const SubBlock& sb, const float* wL, const float* wR,
                           const float* wetGain, float* left, float* right);
     inline void applyLowMono(float& wL, float& wR, float coefficient);

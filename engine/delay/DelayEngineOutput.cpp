@@ -12,8 +12,9 @@ using engine::flushed;
 using engine::sanitisedSample;
 
 // Without a PANIC fade or a CUT bypass waiting to clear, nothing in the sub-block can clear the
-// wet sound, so the filters and the envelope run first, the mix of the whole sub-block in
-// vectors, then the meters; each step does the per-sample arithmetic of writeOutput.
+// wet sound. Each step does the per-sample arithmetic of writeOutput: the recursive filters
+// (low band, duck envelope, meters' mean squares) sample by sample, everything around them
+// four samples at a time.
 void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
 {
     const Parameters& p = *block.parameters;
@@ -25,14 +26,8 @@ void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
         return;
     }
     float wL[maxSubBlock], wR[maxSubBlock], wetGain[maxSubBlock];
-    for (int i = 0; i < n; ++i)
-    {
-        wL[i] = sb.wetL[i];
-        wR[i] = sb.wetR[i];
-        applyLowMono(wL[i], wR[i], sb.lowMonoCoefficient[i]);
-        const float duck = duckFactor(sb.key[i], sb.duck[i], sb.duckSensitivity[i], sb.evolve[i]);
-        wetGain[i] = sb.mix[i] * sb.tail[i] * duck;
-    }
+    lowMonoRun(sb, wL, wR);
+    wetGainRun(sb, wetGain);
     float left[maxSubBlock], right[maxSubBlock];
     mixOutput(sb, wL, wR, wetGain, left, right);
     if (outR != nullptr)
@@ -43,8 +38,139 @@ void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
     else
         for (int i = 0; i < n; ++i)
             outL[i] = (left[i] + right[i]) / 2.0f;
+    meterRun(sb, wL, wR, left, right, outR == nullptr);
+}
+
+// applyLowMono over the sub-block: the two low bands one sample after the other, then the
+// mono low band in place of each channel's own. Halving by 0.5 gives the quotient by 2 exactly.
+void DelayEngine::lowMonoRun(const SubBlock& sb, float* wL, float* wR)
+{
+    const int n = sb.size;
+    float lowL[maxSubBlock], lowR[maxSubBlock];
+    float l = lowMonoLowpass[0], r = lowMonoLowpass[1];
     for (int i = 0; i < n; ++i)
-        updateMeters(sb.inL[i], sb.inR[i], wL[i], wR[i], left[i], right[i], outR == nullptr);
+    {
+        const float c = sb.lowMonoCoefficient[i];
+        l = flushed(l + (sb.wetL[i] - l) * c);
+        r = flushed(r + (sb.wetR[i] - r) * c);
+        lowL[i] = l;
+        lowR[i] = r;
+    }
+    lowMonoLowpass[0] = l;
+    lowMonoLowpass[1] = r;
+    const Float4 half = Float4::all(0.5f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 bandL = Float4::load(lowL + i), bandR = Float4::load(lowR + i);
+        const Float4 mono = (bandL + bandR) * half;
+        (Float4::load(sb.wetL + i) + (mono - bandL)).store(wL + i);
+        (Float4::load(sb.wetR + i) + (mono - bandR)).store(wR + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float mono = (lowL[i] + lowR[i]) / 2.0f;
+        wL[i] = sb.wetL[i] + (mono - lowL[i]);
+        wR[i] = sb.wetR[i] + (mono - lowR[i]);
+    }
+}
+
+// duckFactor over the sub-block, times MIX and the tail gain: the envelope one sample after
+// the other, then the factors. Where the depth is 0 the formula gives exactly 1 (every input is
+// finite), as the per-sample path's shortcut does.
+void DelayEngine::wetGainRun(const SubBlock& sb, float* wetGain)
+{
+    const int n = sb.size;
+    float envelope[maxSubBlock];
+    float e = duckEnvelope;
+    for (int i = 0; i < n; ++i)
+    {
+        const float key = sb.key[i];
+        const float rate = key > e ? block.duckAttack : block.duckRelease;
+        e = flushed(e + (key - e) * rate);
+        envelope[i] = e;
+    }
+    duckEnvelope = e;
+    const auto factor = [](float depth, float env, float sensitivity, float evolve)
+    { return 1.0f / (1.0f + 8.0f * depth * env * (1.0f + (sensitivity - 1.0f) * evolve)); };
+    const Float4 one = Float4::all(1.0f), eight = Float4::all(8.0f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 depth = Float4::load(sb.duck + i);
+        const Float4 scale =
+            one + (Float4::load(sb.duckSensitivity + i) - one) * Float4::load(sb.evolve + i);
+        const Float4 duck = one / (one + eight * depth * Float4::load(envelope + i) * scale);
+        (Float4::load(sb.mix + i) * Float4::load(sb.tail + i) * duck).store(wetGain + i);
+    }
+    for (; i < n; ++i)
+        wetGain[i] = sb.mix[i] * sb.tail[i] *
+                     factor(sb.duck[i], envelope[i], sb.duckSensitivity[i], sb.evolve[i]);
+    const int last = n - 1;
+    report.duckGain = sb.duck[last] == 0.0f ? 1.0f
+                                            : factor(sb.duck[last], envelope[last],
+                                                     sb.duckSensitivity[last], sb.evolve[last]);
+}
+
+// updateMeters over the sub-block: the peaks four samples at a time (the largest of a set does
+// not depend on the order it is taken in), the mean squares one sample after the other.
+void DelayEngine::meterRun(const SubBlock& sb, const float* wL, const float* wR, const float* left,
+                           const float* right, bool mono)
+{
+    const int n = sb.size;
+    float inputSquare[maxSubBlock], outputSquare[maxSubBlock];
+    const Float4 half = Float4::all(0.5f);
+    Float4 wetPeak = Float4::all(0.0f), outputPeak = Float4::all(0.0f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        wetPeak = larger(wetPeak,
+                         larger(magnitude(Float4::load(wL + i)), magnitude(Float4::load(wR + i))));
+        const Float4 inL = Float4::load(sb.inL + i), inR = Float4::load(sb.inR + i);
+        ((inL * inL + inR * inR) * half).store(inputSquare + i);
+        const Float4 l = Float4::load(left + i), r = Float4::load(right + i);
+        if (mono)
+        {
+            const Float4 stored = (l + r) * half;
+            outputPeak = larger(outputPeak, magnitude(stored));
+            (stored * stored).store(outputSquare + i);
+        }
+        else
+        {
+            outputPeak = larger(outputPeak, larger(magnitude(l), magnitude(r)));
+            ((l * l + r * r) * half).store(outputSquare + i);
+        }
+    }
+    float lanes[4];
+    wetPeak.store(lanes);
+    report.wetPeak = std::max({report.wetPeak, lanes[0], lanes[1], lanes[2], lanes[3]});
+    outputPeak.store(lanes);
+    report.outputPeak = std::max({report.outputPeak, lanes[0], lanes[1], lanes[2], lanes[3]});
+    for (; i < n; ++i)
+    {
+        report.wetPeak = std::max({report.wetPeak, std::fabs(wL[i]), std::fabs(wR[i])});
+        inputSquare[i] = (sb.inL[i] * sb.inL[i] + sb.inR[i] * sb.inR[i]) / 2.0f;
+        if (mono)
+        {
+            const float stored = (left[i] + right[i]) / 2.0f;
+            report.outputPeak = std::max(report.outputPeak, std::fabs(stored));
+            outputSquare[i] = stored * stored;
+        }
+        else
+        {
+            report.outputPeak =
+                std::max({report.outputPeak, std::fabs(left[i]), std::fabs(right[i])});
+            outputSquare[i] = (left[i] * left[i] + right[i] * right[i]) / 2.0f;
+        }
+    }
+    float in = inputMeanSquare, out = outputMeanSquare;
+    for (int k = 0; k < n; ++k)
+    {
+        in = flushed(in + (inputSquare[k] - in) * rmsCoefficient);
+        out = flushed(out + (outputSquare[k] - out) * rmsCoefficient);
+    }
+    inputMeanSquare = in;
+    outputMeanSquare = out;
 }
 
 // Wet and dry by their gains, through the output gain, limited like every sample leaving.

@@ -195,6 +195,22 @@ TEST(EngineOutput, SteadyKeyOfHalfDucksToAFifth)
     EXPECT_NEAR(s.left.back(), 0.1f, 1e-5);
 }
 
+namespace
+{
+
+// The largest magnitude of either channel in the last block of a run in blocks of `size`.
+float lastBlockPeak(const Signal& s, int size)
+{
+    const std::size_t tail = s.size() % static_cast<std::size_t>(size);
+    const std::size_t from = s.size() - (tail == 0 ? static_cast<std::size_t>(size) : tail);
+    float peak = 0.0f;
+    for (std::size_t i = from; i < s.size(); ++i)
+        peak = std::max({peak, std::fabs(s.left[i]), std::fabs(s.right[i])});
+    return peak;
+}
+
+} // namespace
+
 TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
 {
     struct Setup
@@ -241,7 +257,34 @@ TEST(EngineOutput, HostBlockSizeDoesNotChangeTheSound)
             runBlocks(*other, out, p, plan, blockSize, &impulse, &key);
             ASSERT_EQ(out.left, reference.left) << setup.algorithm << " blocks of " << blockSize;
             ASSERT_EQ(out.right, reference.right) << setup.algorithm << " blocks of " << blockSize;
+            // The meters and the duck gain follow the same samples.
+            EXPECT_EQ(other->report.inputRms, engine->report.inputRms) << blockSize;
+            EXPECT_EQ(other->report.outputRms, engine->report.outputRms) << blockSize;
+            EXPECT_EQ(other->report.duckGain, engine->report.duckGain) << blockSize;
+            EXPECT_EQ(other->report.outputPeak, lastBlockPeak(out, blockSize)) << blockSize;
         }
+        EXPECT_EQ(engine->report.outputPeak, lastBlockPeak(reference, 64));
+    }
+}
+
+TEST(EngineOutput, TheWetMeterReadsTheWetBeforeTheMix)
+{
+    // Fully wet at unity gain the output is the wet itself, so the wet peak of the last block
+    // is the output's. The right channel is the louder, so a meter of the left alone reads less.
+    for (int blockSize : {1, 37, 64})
+    {
+        morvik::Parameters p = neutralParameters(0.01);
+        p.mix = 1.0f;
+        p.feedback = 0.5f;
+        p.space = 0.7f;
+        Signal s = burstyNoise(4800, 5, 1000);
+        for (float& x : s.left)
+            x *= 0.25f;
+        auto engine = preparedEngine();
+        runBlocks(*engine, s, p, plainPlan(), blockSize);
+        const float peak = lastBlockPeak(s, blockSize);
+        ASSERT_GT(peak, 0.0f) << blockSize;
+        EXPECT_EQ(engine->report.wetPeak, peak) << blockSize;
     }
 }
 
