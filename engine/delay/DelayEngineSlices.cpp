@@ -124,8 +124,11 @@ void DelayEngine::startDuePlayers()
         }
         if (!silenced)
         {
-            const auto free = std::find_if(players.begin(), players.end(),
-                                           [](const SlicePlayer& p) { return !p.active; });
+            // With every player busy there is no free one to look for.
+            const auto free = activePlayers == playerCount
+                                  ? players.end()
+                                  : std::find_if(players.begin(), players.end(),
+                                                 [](const SlicePlayer& p) { return !p.active; });
             if (free == players.end())
                 ++report.droppedSlices;
             else
