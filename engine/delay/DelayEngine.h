@@ -304,8 +304,9 @@ private:
     // Output pass (DelayEngineOutput.cpp).
     void writeOutputBlock(const SubBlock& sb, float* outL, float* outR);
     void writeOutput(const SubBlock& sb, int i, float* outL, float* outR);
-    void lowMonoRun(const SubBlock& sb, float* wL, float* wR);
-    void wetGainRun(const SubBlock& sb, float* wetGain);
+    void runOutputFilters(const SubBlock& sb, float* lowL, float* lowR, float* envelope);
+    void lowMonoRun(const SubBlock& sb, const float* lowL, const float* lowR, float* wL, float* wR);
+    void wetGainRun(const SubBlock& sb, const float* envelope, float* wetGain);
     void meterRun(const SubBlock& sb, const float* wL, const float* wR, const float* left,
                   const float* right, bool mono);
     static void mixOutput(const SubBlock& sb, const float* wL, const float* wR,

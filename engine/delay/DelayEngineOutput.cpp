@@ -25,9 +25,11 @@ void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
             writeOutput(sb, i, outL, outR);
         return;
     }
+    float lowL[maxSubBlock], lowR[maxSubBlock], envelope[maxSubBlock];
+    runOutputFilters(sb, lowL, lowR, envelope);
     float wL[maxSubBlock], wR[maxSubBlock], wetGain[maxSubBlock];
-    lowMonoRun(sb, wL, wR);
-    wetGainRun(sb, wetGain);
+    lowMonoRun(sb, lowL, lowR, wL, wR);
+    wetGainRun(sb, envelope, wetGain);
     float left[maxSubBlock], right[maxSubBlock];
     mixOutput(sb, wL, wR, wetGain, left, right);
     if (outR != nullptr)
@@ -41,23 +43,34 @@ void DelayEngine::writeOutputBlock(const SubBlock& sb, float* outL, float* outR)
     meterRun(sb, wL, wR, left, right, outR == nullptr);
 }
 
-// applyLowMono over the sub-block: the two low bands one sample after the other, then the
-// mono low band in place of each channel's own. Halving by 0.5 gives the quotient by 2 exactly.
-void DelayEngine::lowMonoRun(const SubBlock& sb, float* wL, float* wR)
+// The low band of each channel and the duck envelope, sample by sample: each value depends on
+// the one before, so the three run side by side in one pass rather than one after the other.
+void DelayEngine::runOutputFilters(const SubBlock& sb, float* lowL, float* lowR, float* envelope)
 {
-    const int n = sb.size;
-    float lowL[maxSubBlock], lowR[maxSubBlock];
-    float l = lowMonoLowpass[0], r = lowMonoLowpass[1];
-    for (int i = 0; i < n; ++i)
+    float l = lowMonoLowpass[0], r = lowMonoLowpass[1], e = duckEnvelope;
+    for (int i = 0; i < sb.size; ++i)
     {
         const float c = sb.lowMonoCoefficient[i];
         l = flushed(l + (sb.wetL[i] - l) * c);
         r = flushed(r + (sb.wetR[i] - r) * c);
         lowL[i] = l;
         lowR[i] = r;
+        const float key = sb.key[i];
+        const float rate = key > e ? block.duckAttack : block.duckRelease;
+        e = flushed(e + (key - e) * rate);
+        envelope[i] = e;
     }
     lowMonoLowpass[0] = l;
     lowMonoLowpass[1] = r;
+    duckEnvelope = e;
+}
+
+// applyLowMono's last step over the sub-block: the mono low band in place of each channel's
+// own. Halving by 0.5 gives the quotient by 2 exactly.
+void DelayEngine::lowMonoRun(const SubBlock& sb, const float* lowL, const float* lowR, float* wL,
+                             float* wR)
+{
+    const int n = sb.size;
     const Float4 half = Float4::all(0.5f);
     int i = 0;
     for (; i + 4 <= n; i += 4)
@@ -75,22 +88,12 @@ void DelayEngine::lowMonoRun(const SubBlock& sb, float* wL, float* wR)
     }
 }
 
-// duckFactor over the sub-block, times MIX and the tail gain: the envelope one sample after
-// the other, then the factors. Where the depth is 0 the formula gives exactly 1 (every input is
-// finite), as the per-sample path's shortcut does.
-void DelayEngine::wetGainRun(const SubBlock& sb, float* wetGain)
+// duckFactor over the sub-block, from its envelope, times MIX and the tail gain. Where the
+// depth is 0 the formula gives exactly 1 (every input is finite), as the per-sample path's
+// shortcut does.
+void DelayEngine::wetGainRun(const SubBlock& sb, const float* envelope, float* wetGain)
 {
     const int n = sb.size;
-    float envelope[maxSubBlock];
-    float e = duckEnvelope;
-    for (int i = 0; i < n; ++i)
-    {
-        const float key = sb.key[i];
-        const float rate = key > e ? block.duckAttack : block.duckRelease;
-        e = flushed(e + (key - e) * rate);
-        envelope[i] = e;
-    }
-    duckEnvelope = e;
     const auto factor = [](float depth, float env, float sensitivity, float evolve)
     { return 1.0f / (1.0f + 8.0f * depth * env * (1.0f + (sensitivity - 1.0f) * evolve)); };
     const Float4 one = Float4::all(1.0f), eight = Float4::all(8.0f);
