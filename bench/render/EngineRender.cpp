@@ -12,6 +12,7 @@
 // impulse as its room).
 
 #include "DelayEngine.h"
+#include "EngineSetups.h"
 #include "RoomImpulse.h"
 
 #include <algorithm>
@@ -35,70 +36,38 @@
 namespace
 {
 
-constexpr double rate = 48000.0;
-
-std::vector<float> noise(std::uint32_t seed, std::size_t length)
-{
-    std::vector<float> v(length);
-    std::uint32_t state = seed;
-    for (float& x : v)
-    {
-        state = state * 1664525u + 1013904223u;
-        x = (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.5f;
-    }
-    return v;
-}
+using enginebench::rate;
 
 struct Setup
 {
-    morvik::Parameters parameters;
-    morvik::Plan plan = morvik::processorDefaultPlan();
-    bool sidechain = false;
-    bool movingDelay = false;
+    enginebench::EngineSetup engine;
     bool impulseOnly = false;
     bool impulseRoom = false;
 };
 
-Setup stress(int algorithm)
-{
-    Setup s;
-    s.parameters.feedback = 0.8f;
-    s.parameters.space = 0.8f;
-    s.parameters.tone = -0.4f;
-    s.parameters.duck = 0.6f;
-    s.parameters.evolve = 1.0f;
-    s.plan.algorithm = algorithm;
-    s.plan.room = morvik::roomConcertHall;
-    s.sidechain = true;
-    s.movingDelay = true;
-    return s;
-}
-
 bool setupNamed(const std::string& name, Setup& s)
 {
     if (name == "default")
+    {
+        s.engine = enginebench::defaultSound();
         return true;
+    }
     if (name == "hifi" || name == "glide" || name == "diffuse")
     {
-        s = stress(name == "hifi"    ? morvik::algorithmHiFi
-                   : name == "glide" ? morvik::algorithmGlide
-                                     : morvik::algorithmDiffuse);
+        s.engine = enginebench::stress(name == "hifi"    ? morvik::algorithmHiFi
+                                       : name == "glide" ? morvik::algorithmGlide
+                                                         : morvik::algorithmDiffuse);
         return true;
     }
     if (name == "slices")
     {
-        s.parameters.behavior = morvik::behaviorFracture;
-        s.parameters.evolve = 1.0f;
-        s.parameters.fracture = 1.0f;
-        s.parameters.delaySeconds = 1.0 / rate;
-        for (morvik::Stage& stage : s.plan.stages)
-            stage.action = morvik::actionStutter;
+        s.engine = enginebench::busySlices();
         return true;
     }
     if (name == "groove") // GHOST slices of 45 ms, with full-length edges
     {
-        s.parameters.behavior = morvik::behaviorGroove;
-        s.parameters.evolve = 1.0f;
+        s.engine.parameters.behavior = morvik::behaviorGroove;
+        s.engine.parameters.evolve = 1.0f;
         return true;
     }
     if (name == "impulse")
@@ -108,8 +77,8 @@ bool setupNamed(const std::string& name, Setup& s)
     }
     if (name == "hall-impulse")
     {
-        s = stress(morvik::algorithmHiFi);
-        s.plan.room = morvik::roomImpulse;
+        s.engine = enginebench::stress(morvik::algorithmHiFi);
+        s.engine.plan.room = morvik::roomImpulse;
         s.impulseRoom = true;
         return true;
     }
@@ -153,7 +122,7 @@ __attribute__((noinline)) void processBlock(const Setup& setup, morvik::DelayEng
         impulse->tickBlock(inL, inR, l, r, n);
         return;
     }
-    engine.process(l, r, kL, kR, n, p, setup.plan, impulse);
+    engine.process(l, r, kL, kR, n, p, setup.engine.plan, impulse);
 }
 
 // The measured part: everything else is set-up.
@@ -163,7 +132,7 @@ __attribute__((noinline)) void renderBlocks(const Setup& setup, morvik::DelayEng
                                             const std::vector<float>& keyL,
                                             const std::vector<float>& keyR, int block)
 {
-    morvik::Parameters p = setup.parameters;
+    morvik::Parameters p = setup.engine.parameters;
     std::vector<float> inL(static_cast<std::size_t>(block)), inR(static_cast<std::size_t>(block));
     const bool dumpEachBlock = std::getenv("MORVIK_DUMP_EACH_BLOCK") != nullptr;
     const auto frames = static_cast<int>(left.size());
@@ -174,10 +143,10 @@ __attribute__((noinline)) void renderBlocks(const Setup& setup, morvik::DelayEng
         float* r = right.data() + start;
         // The sweep moves once per 64 samples whatever the host block, so that block sizes
         // can be compared.
-        if (setup.movingDelay)
-            p.delaySeconds = 0.25 + 0.05 * std::sin(static_cast<double>(start / 64 * 64) / rate);
-        const float* kL = setup.sidechain ? keyL.data() + start : l;
-        const float* kR = setup.sidechain ? keyR.data() + start : r;
+        if (setup.engine.movingDelay)
+            p.delaySeconds = enginebench::sweptDelay(static_cast<double>(start / 64 * 64));
+        const float* kL = setup.engine.sidechain ? keyL.data() + start : l;
+        const float* kR = setup.engine.sidechain ? keyR.data() + start : r;
         if (dumpEachBlock)
             MORVIK_DUMP_BLOCK();
         processBlock(setup, engine, impulse, l, r, kL, kR, inL.data(), inR.data(), n, p);
@@ -193,8 +162,9 @@ int render(const std::string& name, double seconds, int block, const char* path)
         return 2;
     }
     const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<float> left = noise(1, frames), right = noise(2, frames);
-    const std::vector<float> keyL = noise(3, frames), keyR = noise(4, frames);
+    std::vector<float> left = enginebench::noise(1, frames), right = enginebench::noise(2, frames);
+    const std::vector<float> keyL = enginebench::noise(3, frames),
+                             keyR = enginebench::noise(4, frames);
     auto engine = std::make_unique<morvik::DelayEngine>();
     engine->prepare(rate);
     std::unique_ptr<RoomImpulse> impulse;
