@@ -79,14 +79,3 @@ BENCHMARK(bareEngine)->Name("DelayEngine::process/default sound/64");
 BENCHMARK(processorBlock)->Name("MorVikAudioProcessor::processBlock/default sound/64");
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -95,12 +95,3 @@ BENCHMARK(fingerprint);
 BENCHMARK(captureSound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveHostState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(restoreHostState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

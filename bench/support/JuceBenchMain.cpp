@@ -1,4 +1,5 @@
-// The editor benchmarks run with JUCE's message manager and GUI set up, as in a host.
+// The main of benchmarks that build the processor or its editor: they run with JUCE's message
+// manager and GUI set up, as in a host.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
