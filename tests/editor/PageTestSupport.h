@@ -2,6 +2,7 @@
 
 #include "MorVikAudioProcessor.h"
 #include "editor/MorVikAudioProcessorEditor.h"
+#include "editor/window/FindById.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,7 @@ struct EditorFixture
 
     template <typename Type = juce::Component> Type& find(const juce::String& id)
     {
-        auto* found = findIn(*editor, id);
+        auto* found = findById(*editor, id);
         if (found == nullptr)
             ADD_FAILURE() << "no component \"" << id << "\"";
         auto* typed = dynamic_cast<Type*>(found);
@@ -36,22 +37,10 @@ struct EditorFixture
         return *typed;
     }
 
-    bool has(const juce::String& id) { return findIn(*editor, id) != nullptr; }
+    bool has(const juce::String& id) { return findById(*editor, id) != nullptr; }
 
     // The page: the window's first child, parent of every control.
     juce::Component& page() { return *editor->getChildComponent(0); }
-
-    static juce::Component* findIn(juce::Component& root, const juce::String& id)
-    {
-        for (auto* child : root.getChildren())
-        {
-            if (child->getComponentID() == id)
-                return child;
-            if (auto* found = findIn(*child, id))
-                return found;
-        }
-        return nullptr;
-    }
 
     void setRaw(int row, float value)
     {

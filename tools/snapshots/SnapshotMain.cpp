@@ -4,6 +4,7 @@
 
 #include "MorVikAudioProcessor.h"
 #include "editor/MorVikAudioProcessorEditor.h"
+#include "editor/window/FindById.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,18 +13,6 @@
 
 namespace
 {
-
-juce::Component* findById(juce::Component& root, const juce::String& id)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById(*child, id))
-            return found;
-    }
-    return nullptr;
-}
 
 bool writePicture(juce::Component& window, const juce::File& file)
 {
