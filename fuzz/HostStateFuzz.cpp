@@ -26,20 +26,12 @@ void requireOwnStateReadable(MorVikAudioProcessor& processor)
 
 } // namespace
 
-// A restore allocates and frees many small blocks; with AddressSanitizer's default
-// quarantine the freed ones alone pass the fuzzers' memory limit over a large corpus.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& s = PreparedProcessor::instance();
     s.processor.setStateInformation(data, static_cast<int>(size));
     requireOwnStateReadable(s.processor);
     // Each input starts from the same sound, so a finding replays on its own.
-    s.processor.setStateInformation(s.startState.getData(),
-                                    static_cast<int>(s.startState.getSize()));
+    s.restoreStartState();
     return 0;
 }

@@ -17,6 +17,12 @@ struct PreparedProcessor
         processor.getStateInformation(startState);
     }
 
+    // Back to the sound saved before any input.
+    void restoreStartState()
+    {
+        processor.setStateInformation(startState.getData(), static_cast<int>(startState.getSize()));
+    }
+
     static PreparedProcessor& instance()
     {
         static PreparedProcessor shared;

@@ -79,13 +79,6 @@ void requireRereadable(const juce::ValueTree& tree)
 
 } // namespace
 
-// Reading allocates and frees many small blocks; with AddressSanitizer's default
-// quarantine the freed ones alone pass the fuzzers' memory limit over a large corpus.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto tree = morvik::treeFromHostState(data, size);

@@ -34,13 +34,6 @@ void requireOwnPresetReadable(MorVikAudioProcessor& processor)
 
 } // namespace
 
-// A restore allocates and frees many small blocks; with AddressSanitizer's default
-// quarantine the freed ones alone pass the fuzzers' memory limit over a large corpus.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& s = PreparedProcessor::instance();
@@ -58,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (restored)
         requireOwnPresetReadable(s.processor);
     // Each input starts from the same sound and an empty history, so a finding replays alone.
-    s.processor.setStateInformation(s.startState.getData(),
-                                    static_cast<int>(s.startState.getSize()));
+    s.restoreStartState();
     {
         const std::lock_guard<std::mutex> lock(s.processor.historyLock);
         s.processor.undoStack.clear();

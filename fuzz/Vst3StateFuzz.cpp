@@ -55,13 +55,6 @@ void requireOwnStateReadable(juce::AudioPluginInstance& plugin)
 
 } // namespace
 
-// A restore allocates and frees many small blocks; with AddressSanitizer's default
-// quarantine the freed ones alone pass the fuzzers' memory limit over a large corpus.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
-
 // The bundle is loaded before fuzzing starts, so its coverage counts from the first input.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
