@@ -313,6 +313,7 @@ private:
                           const float* wetGain, float* left, float* right);
     inline void applyLowMono(float& wL, float& wR, float coefficient);
     inline float duckFactor(float key, float depth, float sensitivity, float evolve);
+    static inline float duckGain(float depth, float envelope, float sensitivity, float evolve);
     inline void updateMeters(float inL, float inR, float wL, float wR, float outL, float outR,
                              bool mono);
 

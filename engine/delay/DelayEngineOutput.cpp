@@ -88,14 +88,12 @@ void DelayEngine::lowMonoRun(const SubBlock& sb, const float* lowL, const float*
     }
 }
 
-// duckFactor over the sub-block, from its envelope, times MIX and the tail gain. Where the
-// depth is 0 the formula gives exactly 1 (every input is finite), as the per-sample path's
-// shortcut does.
+// duckFactor over the sub-block, from its envelope, times MIX and the tail gain. The vectors
+// skip duckGain's shortcut: where the depth is 0 the formula gives exactly 1 all the same
+// (every input is finite).
 void DelayEngine::wetGainRun(const SubBlock& sb, const float* envelope, float* wetGain)
 {
     const int n = sb.size;
-    const auto factor = [](float depth, float env, float sensitivity, float evolve)
-    { return 1.0f / (1.0f + 8.0f * depth * env * (1.0f + (sensitivity - 1.0f) * evolve)); };
     const Float4 one = Float4::all(1.0f), eight = Float4::all(8.0f);
     int i = 0;
     for (; i + 4 <= n; i += 4)
@@ -108,15 +106,15 @@ void DelayEngine::wetGainRun(const SubBlock& sb, const float* envelope, float* w
     }
     for (; i < n; ++i)
         wetGain[i] = sb.mix[i] * sb.tail[i] *
-                     factor(sb.duck[i], envelope[i], sb.duckSensitivity[i], sb.evolve[i]);
+                     duckGain(sb.duck[i], envelope[i], sb.duckSensitivity[i], sb.evolve[i]);
     const int last = n - 1;
-    report.duckGain = sb.duck[last] == 0.0f ? 1.0f
-                                            : factor(sb.duck[last], envelope[last],
-                                                     sb.duckSensitivity[last], sb.evolve[last]);
+    report.duckGain =
+        duckGain(sb.duck[last], envelope[last], sb.duckSensitivity[last], sb.evolve[last]);
 }
 
 // updateMeters over the sub-block: the peaks four samples at a time (the largest of a set does
-// not depend on the order it is taken in), the mean squares one sample after the other.
+// not depend on the order it is taken in), the mean squares one sample after the other; the
+// samples after the last whole four go through updateMeters itself.
 void DelayEngine::meterRun(const SubBlock& sb, const float* wL, const float* wR, const float* left,
                            const float* right, bool mono)
 {
@@ -149,31 +147,16 @@ void DelayEngine::meterRun(const SubBlock& sb, const float* wL, const float* wR,
     report.wetPeak = std::max({report.wetPeak, lanes[0], lanes[1], lanes[2], lanes[3]});
     outputPeak.store(lanes);
     report.outputPeak = std::max({report.outputPeak, lanes[0], lanes[1], lanes[2], lanes[3]});
-    for (; i < n; ++i)
-    {
-        report.wetPeak = std::max({report.wetPeak, std::fabs(wL[i]), std::fabs(wR[i])});
-        inputSquare[i] = (sb.inL[i] * sb.inL[i] + sb.inR[i] * sb.inR[i]) / 2.0f;
-        if (mono)
-        {
-            const float stored = (left[i] + right[i]) / 2.0f;
-            report.outputPeak = std::max(report.outputPeak, std::fabs(stored));
-            outputSquare[i] = stored * stored;
-        }
-        else
-        {
-            report.outputPeak =
-                std::max({report.outputPeak, std::fabs(left[i]), std::fabs(right[i])});
-            outputSquare[i] = (left[i] * left[i] + right[i] * right[i]) / 2.0f;
-        }
-    }
     float in = inputMeanSquare, out = outputMeanSquare;
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < i; ++k)
     {
         in = flushed(in + (inputSquare[k] - in) * rmsCoefficient);
         out = flushed(out + (outputSquare[k] - out) * rmsCoefficient);
     }
     inputMeanSquare = in;
     outputMeanSquare = out;
+    for (; i < n; ++i)
+        updateMeters(sb.inL[i], sb.inR[i], wL[i], wR[i], left[i], right[i], mono);
 }
 
 // Wet and dry by their gains, through the output gain, limited like every sample leaving.
@@ -263,15 +246,15 @@ float DelayEngine::duckFactor(float key, float depth, float sensitivity, float e
 {
     const float rate = key > duckEnvelope ? block.duckAttack : block.duckRelease;
     duckEnvelope = flushed(duckEnvelope + (key - duckEnvelope) * rate);
+    report.duckGain = duckGain(depth, duckEnvelope, sensitivity, evolve);
+    return report.duckGain;
+}
+
+float DelayEngine::duckGain(float depth, float envelope, float sensitivity, float evolve)
+{
     if (depth == 0.0f) // the formula gives exactly 1
-    {
-        report.duckGain = 1.0f;
         return 1.0f;
-    }
-    const float factor =
-        1.0f / (1.0f + 8.0f * depth * duckEnvelope * (1.0f + (sensitivity - 1.0f) * evolve));
-    report.duckGain = factor;
-    return factor;
+    return 1.0f / (1.0f + 8.0f * depth * envelope * (1.0f + (sensitivity - 1.0f) * evolve));
 }
 
 void DelayEngine::updateMeters(float inL, float inR, float wL, float wR, float outL, float outR,
